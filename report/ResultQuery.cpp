@@ -1,0 +1,185 @@
+#include "report/ResultQuery.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool isDigits(const QString &s, int from, int n)
+{
+    for (int i = from; i < from + n; ++i) {
+        if (!s.at(i).isDigit())
+            return false;
+    }
+    return true;
+}
+
+DbError toDbError(const QSqlError &e)
+{
+    DbError d;
+    d.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (d.message.isEmpty())
+        d.message = e.driverText();
+    d.code = e.nativeErrorCode();
+    return d;
+}
+
+} // namespace
+
+ResultQuery::ResultQuery(QObject *parent)
+    : QObject(parent)
+    , m_connection(QLatin1String(QSqlDatabase::defaultConnection))
+{
+}
+
+QVariant ResultQuery::normalise(const QVariant &v)
+{
+    if (v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if ((s.size() == 10 || s.size() == 19) && isDigits(s, 0, 4) && s.at(4) == u'-'
+            && isDigits(s, 5, 2) && s.at(7) == u'-' && isDigits(s, 8, 2)) {
+            const QDate d(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
+            if (!d.isValid())
+                return v;
+            if (s.size() == 10)
+                return d;
+            if (s.at(10) == u' ' && isDigits(s, 11, 2) && s.at(13) == u':' && isDigits(s, 14, 2)
+                && s.at(16) == u':' && isDigits(s, 17, 2)) {
+                const QTime t(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt());
+                if (t.isValid())
+                    return t == QTime(0, 0) ? QVariant(d) : QVariant(QDateTime(d, t));
+            }
+        }
+        return v;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date();
+        return dt;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return v.toLongLong();
+    case QMetaType::Float:
+        return v.toDouble();
+    default:
+        return v;
+    }
+}
+
+bool ResultQuery::open(DbError *error)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen()) {
+        if (error)
+            *error = DbError{tr("Нет соединения с базой данных"), QString()};
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(m_sql)) {
+        if (error)
+            *error = toDbError(q.lastError());
+        return false;
+    }
+    for (const BoundValue &b : m_binds)
+        q.bindValue(QLatin1Char(':') + b.name, b.value);
+    if (!q.exec()) {
+        if (error)
+            *error = toDbError(q.lastError());
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    QStringList columns;
+    columns.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        columns << rec.fieldName(i);
+    QVector<QVector<QVariant>> rows;
+    const int n = rec.count();
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = normalise(q.value(i));
+        rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = toDbError(q.lastError());
+        return false;
+    }
+    m_columns = columns;
+    m_rows = std::move(rows);
+    m_open = true;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    emit opened();
+    return true;
+}
+
+void ResultQuery::close()
+{
+    if (!m_open && m_rows.isEmpty())
+        return;
+    m_open = false;
+    m_rows.clear();
+    m_current = -1;
+    emit closed();
+}
+
+int ResultQuery::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant ResultQuery::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return QVariant();
+    return m_rows.at(row).at(column);
+}
+
+QVariant ResultQuery::value(int row, const QString &column) const
+{
+    return value(row, columnIndex(column));
+}
+
+void ResultQuery::setCurrentRow(int row)
+{
+    if (!m_open || row < 0 || row >= m_rows.size() || row == m_current)
+        return;
+    m_current = row;
+    emit currentRowChanged(row);
+}
+
+void ResultQuery::setRows(const QStringList &columns, const QVector<QVector<QVariant>> &rows)
+{
+    close();
+    m_columns = columns;
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (const auto &r : rows) {
+        QVector<QVariant> row(columns.size());
+        for (int i = 0; i < columns.size() && i < r.size(); ++i)
+            row[i] = normalise(r.at(i));
+        m_rows.push_back(std::move(row));
+    }
+    m_open = true;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    emit opened();
+}

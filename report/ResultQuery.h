@@ -1,0 +1,64 @@
+#pragma once
+
+#include "report/Statement.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// The result query: the one data set that holds the current report rows.
+// Opening it runs the statement once and fetches every row; the grid, the totals,
+// the chart and the printed report all read these same rows.
+//
+// Values are normalised so that every driver gives the same kinds: ISO texts
+// "YYYY-MM-DD" become QDate, "YYYY-MM-DD HH:MM:SS" QDateTime; a date-time at
+// midnight becomes QDate; numbers stay qlonglong or double; SQL NULL is a null QVariant.
+class ResultQuery : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ResultQuery(QObject *parent = nullptr);
+
+    void setConnectionName(const QString &name) { m_connection = name; }
+    void setSql(const QString &sql) { m_sql = sql; }
+    QString sql() const { return m_sql; }
+    void setBinds(const QList<BoundValue> &binds) { m_binds = binds; }
+    QList<BoundValue> binds() const { return m_binds; }
+
+    // Runs the statement and fetches all rows. On failure the query stays closed.
+    bool open(DbError *error = nullptr);
+    void close();
+    bool isOpen() const { return m_open; }
+
+    int rowCount() const { return int(m_rows.size()); }
+    int columnCount() const { return int(m_columns.size()); }
+    QStringList columnNames() const { return m_columns; }
+    // Case-insensitive; -1 when there is no such column.
+    int columnIndex(const QString &name) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &column) const;
+
+    // -1 when closed or empty.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+
+    // Test and benchmark hook: fill the query with rows without a database.
+    void setRows(const QStringList &columns, const QVector<QVector<QVariant>> &rows);
+
+    static QVariant normalise(const QVariant &v);
+
+signals:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+
+private:
+    QString m_connection;
+    QString m_sql;
+    QList<BoundValue> m_binds;
+    bool m_open = false;
+    QStringList m_columns;
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = -1;
+};
