@@ -1,0 +1,3 @@
+#include "print/ReportDataSet.h"
+
+ReportDataSet::~ReportDataSet() = default;

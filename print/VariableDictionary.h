@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Named values whose names are matched without regard to case. Serves as a report's
+// variable dictionary and as the engine's script-variable store.
+class VariableDictionary
+{
+public:
+    bool contains(const QString &name) const;
+    // A null QVariant when the name is not there.
+    QVariant value(const QString &name) const;
+    void setValue(const QString &name, const QVariant &value);
+    void clear();
+    // Names as first written.
+    QStringList names() const;
+    int size() const { return int(m_values.size()); }
+
+private:
+    struct Entry
+    {
+        QString name;
+        QVariant value;
+    };
+    QHash<QString, Entry> m_values;
+};

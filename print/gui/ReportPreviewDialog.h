@@ -1,0 +1,32 @@
+#pragma once
+
+#include "print/PreparedDocument.h"
+
+#include <QDialog>
+
+class QPrinter;
+class QPrintPreviewWidget;
+
+// The modal preview of a prepared document: zoom, fit, print, save as PDF, close.
+class ReportPreviewDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ReportPreviewDialog(const PreparedDocument &document, QWidget *parent = nullptr);
+    ~ReportPreviewDialog() override;
+
+    QPrintPreviewWidget *previewWidget() const { return m_preview; }
+
+    // Sets the printer to the document's sheet, without margins.
+    static void setUpPrinter(QPrinter *printer, const PreparedDocument &document);
+    // Paints every page onto a printer set up as above.
+    static void paintDocument(QPrinter *printer, const PreparedDocument &document);
+
+private:
+    void print();
+    void savePdf();
+
+    PreparedDocument m_document;
+    QPrinter *m_previewPrinter = nullptr;
+    QPrintPreviewWidget *m_preview = nullptr;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+class Report;
+
+// "Show report": prepares the document behind a progress window with a cancel button,
+// shows an error box when preparation fails, then opens the modal preview when the
+// document has at least one page.
+namespace ReportViewer {
+
+enum class Outcome { Shown, Empty, Cancelled, Failed };
+
+Outcome showReport(const Report &report, QWidget *parent);
+
+} // namespace ReportViewer
