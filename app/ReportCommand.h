@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// `ats-report report ...`: the on-screen report without a window, through the same
+// statement builder, execution and totals.
+class ReportCommand
+{
+public:
+    // args: the arguments after "report". Returns the exit status:
+    // 0 done, 1 the database refused, 2 bad usage.
+    static int run(const QStringList &args, QTextStream &out, QTextStream &err);
+    static QString usage();
+    // One CSV field as RFC 4180 wants it.
+    static QString csvField(const QString &text);
+    // A result value as the CSV file holds it.
+    static QString csvValue(const QVariant &value);
+};

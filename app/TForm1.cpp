@@ -1,0 +1,410 @@
+#include "app/TForm1.h"
+
+#include "app/DateEdit.h"
+#include "data/ErrorDisplay.h"
+#include "data/TDMC.h"
+#include "report/Clock.h"
+#include "report/DayCount.h"
+#include "report/DayNumber.h"
+#include "report/ResultGridModel.h"
+#include "report/StatementBuilder.h"
+#include "report/Totals.h"
+#include "report/gui/ResultChart.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+template<typename W>
+W *placed(W *w, const char *name, int x, int y, int width, int height)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+} // namespace
+
+TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
+    : QWidget(parent)
+    , m_dmc(dmc)
+    , m_errors(errors)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Приложение \"АТС\""));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildControls();
+}
+
+void TForm1::buildControls()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FomatTime = new QGroupBox(QStringLiteral("Отчеты по звонкам"), this);
+    FomatTime->setObjectName(QStringLiteral("FomatTime"));
+    FomatTime->setMouseTracking(true);
+    FomatTime->installEventFilter(this);
+    layout->addWidget(FomatTime, 1);
+
+    DBChart1 = new ResultChart(this);
+    DBChart1->setQuery(m_dmc->OCIQuery2);
+    DBChart1->setObjectName(QStringLiteral("DBChart1"));
+    layout->addWidget(DBChart1, 0);
+
+    QWidget *g = FomatTime;
+    Label1 = label(g, "Label1", QStringLiteral("За период с"), 25, 27);
+    DateEditAt = placed(new DateEdit(g), "DateEditAt", 94, 24, 86, 21);
+    Label2 = label(g, "Label2", QStringLiteral("по"), 187, 27);
+    DateEditTo = placed(new DateEdit(g), "DateEditTo", 206, 24, 89, 21);
+    EndDay = placed(new QCheckBox(QStringLiteral("Конец дня"), g), "EndDay", 42, 45, 75, 17);
+    EndDay->setLayoutDirection(Qt::RightToLeft);
+    Label3 = label(g, "Label3", QStringLiteral("По транку"), 48, 69);
+    cbTr_Num = placed(new QComboBox(g), "cbTr_Num", 104, 64, 97, 21);
+    cbTr_Num->setEditable(true);
+    cbTr_Num->setInsertPolicy(QComboBox::NoInsert);
+    Label6 = label(g, "Label6", QStringLiteral("По роутингу"), 38, 89);
+    cbRt_Num = placed(new QComboBox(g), "cbRt_Num", 104, 86, 97, 21);
+    cbRt_Num->setEditable(true);
+    cbRt_Num->setInsertPolicy(QComboBox::NoInsert);
+    Label4 = label(g, "Label4", QStringLiteral("Номер звонящего"), 6, 113);
+    cbNumber = placed(new QLineEdit(g), "cbNumber", 104, 108, 97, 21);
+    Label5 = label(g, "Label5", QStringLiteral("Номер телефона"), 13, 135);
+    cbNumberTo = placed(new QLineEdit(g), "cbNumberTo", 104, 132, 97, 22);
+    ToCall = placed(new QCheckBox(QStringLiteral("По звонкам"), g), "ToCall", 19, 152, 97, 17);
+    ToCall->setLayoutDirection(Qt::RightToLeft);
+
+    lblInfoDays = label(g, "lblInfoDays", QStringLiteral("Среднее за"), 4, 172);
+    {
+        QFont bf = f;
+        bf.setBold(true);
+        bf.setPixelSize(12);
+        lblInfoDays->setFont(bf);
+        QPalette p = lblInfoDays->palette();
+        p.setColor(QPalette::WindowText, p.color(QPalette::Highlight));
+        lblInfoDays->setPalette(p);
+        lblInfoDays->setAttribute(Qt::WA_TranslucentBackground);
+        lblInfoDays->adjustSize();
+    }
+
+    TypeRep = placed(new QGroupBox(QStringLiteral("Тип отчета"), g), "TypeRep", 207, 55, 90, 50);
+    TypeRepItem0 = placed(new QRadioButton(QStringLiteral("Суточные"), TypeRep), "TypeRepItem0", 8, 15, 78, 15);
+    TypeRepItem1 = placed(new QRadioButton(QStringLiteral("По дням"), TypeRep), "TypeRepItem1", 8, 31, 78, 15);
+    m_typeRepGroup = new QButtonGroup(this);
+    m_typeRepGroup->addButton(TypeRepItem0, 0);
+    m_typeRepGroup->addButton(TypeRepItem1, 1);
+    TypeRepItem0->setChecked(true);
+
+    Button2 = placed(new QPushButton(QStringLiteral("Сформировать"), g), "Button2", 208, 108, 89, 25);
+    Button2->setMouseTracking(true);
+    Button2->installEventFilter(this);
+
+    GroupBox1 = placed(new QGroupBox(QStringLiteral("Исключить дни недели"), g), "GroupBox1", 304, 16, 121, 145);
+    const char *dayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    const QString dayCaptions[] = {QStringLiteral("Понедельник"), QStringLiteral("Вторник"), QStringLiteral("Среда"),
+                                   QStringLiteral("Четверг"), QStringLiteral("Пятница"), QStringLiteral("Суббота"),
+                                   QStringLiteral("Воскресенье")};
+    const int dayTops[] = {13, 29, 45, 62, 81, 99, 119};
+    QCheckBox **days[] = {&Monday, &Tuesday, &Wednesday, &Thursday, &Friday, &Saturday, &Sunday};
+    for (int i = 0; i < 7; ++i) {
+        *days[i] = placed(new QCheckBox(dayCaptions[i], GroupBox1), dayNames[i], 5, dayTops[i], 97, 17);
+        // Each box recounts the days, also when code sets it.
+        connect(*days[i], &QCheckBox::toggled, this, [this] { UpdateDayCount(); });
+    }
+
+    ID_Comp = placed(new QComboBox(g), "ID_Comp", 248, 168, 177, 21);
+    ID_Comp->setEditable(true);
+    ID_Comp->setInsertPolicy(QComboBox::NoInsert);
+
+    DBGridEh1 = placed(new QTableView(g), "DBGridEh1", 431, 14, 370, 144);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->verticalHeader()->setDefaultSectionSize(17);
+    DBGridEh1->verticalHeader()->setFixedWidth(12);
+    DBGridEh1->horizontalHeader()->setDefaultSectionSize(64);
+
+    lblTotalIn = label(g, "lblTotalIn", QStringLiteral("Всего входящих:"), 435, 162);
+    lblTotalOut = label(g, "lblTotalOut", QStringLiteral("Всего исходящих:"), 626, 163);
+
+    // A child of the window, stacked above the group box, right below "Сформировать".
+    Button6 = placed(new QPushButton(QStringLiteral("Печать"), this), "Button6", 208, 132, 89, 25);
+    Button6->setMouseTracking(true);
+    Button6->installEventFilter(this);
+    Button6->raise();
+
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->hide();
+    Button1 = new QPushButton(QStringLiteral("Exec SQL"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->hide();
+
+    // Keyboard order inside the group box, then "Печать", then the chart.
+    QWidget *order[] = {Button2, cbNumber, cbNumberTo, DateEditAt, DateEditTo, TypeRepItem0, TypeRepItem1, cbRt_Num,
+                        Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, EndDay, DBGridEh1, ToCall,
+                        cbTr_Num, ID_Comp, Button6, DBChart1};
+    const auto stop = [](QWidget *w) { return w->focusProxy() ? w->focusProxy() : w; };
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(stop(order[i]), stop(order[i + 1]));
+
+    connect(DateEditAt, &DateEdit::changed, this, [this] { DateEditAtChange(); });
+    connect(DateEditTo, &DateEdit::changed, this, [this] { DateEditToChange(); });
+    connect(m_typeRepGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            TypeRepClick();
+    });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    // The grid's current row is the result's current row.
+    connect(m_dmc->OCIQuery2, &ResultQuery::currentRowChanged, this, [this](int row) {
+        DBGridEh1->setCurrentIndex(m_dmc->dtsrcOCIQuery2->index(row, 0));
+    });
+}
+
+void TForm1::FormCreate()
+{
+    // 1-2. The company lookup and the grid over the data module's sources.
+    ID_Comp->setModel(m_dmc->DSHoldings);
+    const int nameCol = m_dmc->QHoldings->columnIndex(QStringLiteral("NAME"));
+    ID_Comp->setModelColumn(nameCol < 0 ? 0 : nameCol);
+    DBGridEh1->setModel(m_dmc->dtsrcOCIQuery2);
+    // 3-4. Both dates on today; each change recounts the days.
+    DateEditAt->setDate(Clock::today());
+    DateEditTo->setDate(Clock::today());
+    // 5.
+    Button6->setEnabled(false);
+    // 6. The company on holding 1; no such holding leaves the edit empty.
+    ID_Comp->setCurrentIndex(-1);
+    ID_Comp->setEditText(m_dmc->holdingName(1));
+    // 7. The frame is subtracted when the window is first shown.
+    resize(820, 520);
+    // 8-11. The trunk list, one empty entry, the route list.
+    ResultQuery *q = m_dmc->QTRN;
+    if (!q->isOpen()) {
+        m_errors->showMessage(QStringLiteral("Невозможно выполнить операцию над закрытым набором данных (QTRN)"));
+        return;
+    }
+    for (int r = 0; r < q->rowCount(); ++r)
+        cbTr_Num->addItem(q->value(r, 0).toString());
+    q->close();
+    q->setSql(TDMC::routeStatement());
+    DbError e;
+    if (!q->open(&e)) {
+        m_errors->showDbError(e);
+        return;
+    }
+    cbTr_Num->addItem(QString());
+    for (int r = 0; r < q->rowCount(); ++r)
+        cbRt_Num->addItem(q->value(r, 0).toString());
+    cbTr_Num->setCurrentIndex(-1);
+    cbTr_Num->setEditText(QString());
+    cbRt_Num->setCurrentIndex(-1);
+    cbRt_Num->setEditText(QString());
+}
+
+std::array<bool, 7> TForm1::excludedDays() const
+{
+    return {Monday->isChecked(), Tuesday->isChecked(), Wednesday->isChecked(), Thursday->isChecked(),
+            Friday->isChecked(), Saturday->isChecked(), Sunday->isChecked()};
+}
+
+void TForm1::UpdateDayCount()
+{
+    const auto r = DayCount::compute(DateEditAt->dayNumber(), DateEditTo->dayNumber(), excludedDays());
+    DayCount = r.text;
+    lblInfoDays->setText(r.caption);
+    lblInfoDays->adjustSize();
+}
+
+void TForm1::DateEditAtChange()
+{
+    UpdateDayCount();
+}
+
+void TForm1::DateEditToChange()
+{
+    UpdateDayCount();
+    // The end-of-day rule: a period that ended before today runs to the end of its last day.
+    const QDate last = DateEditTo->date();
+    if (!last.isValid() || Clock::today() > last) {
+        EndDay->setChecked(true);
+        EndDay->setEnabled(false);
+    } else {
+        EndDay->setChecked(false);
+        EndDay->setEnabled(true);
+    }
+}
+
+int TForm1::typeRepIndex() const
+{
+    return m_typeRepGroup->checkedId();
+}
+
+void TForm1::setTypeRepIndex(int index)
+{
+    if (QAbstractButton *b = m_typeRepGroup->button(index))
+        b->setChecked(true);
+}
+
+void TForm1::TypeRepClick()
+{
+    lblInfoDays->setVisible(typeRepIndex() != 1);
+    Button6->setEnabled(false);
+}
+
+void TForm1::setStatus(int panel, const QString &text)
+{
+    DBChart1->setPanelText(panel, text);
+}
+
+void TForm1::Button2MouseMove()
+{
+    setStatus(0, QStringLiteral("Выполнить запрос..."));
+}
+
+void TForm1::Button6MouseMove()
+{
+    setStatus(0, QStringLiteral("Печать..."));
+}
+
+void TForm1::FomatTimeMouseMove()
+{
+    setStatus(0, QString());
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == Button2) {
+            Button2MouseMove();
+        } else if (watched == Button6) {
+            Button6MouseMove();
+        } else if (watched == FomatTime) {
+            // Only the free area of the group box: a move over a child reaches the box too.
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (!FomatTime->childAt(me->position().toPoint()))
+                FomatTimeMouseMove();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The outer width, frame included, is 820 pixels; the frame is known once shown.
+    if (!m_widthFixed) {
+        m_widthFixed = true;
+        const int frame = frameGeometry().width() - geometry().width();
+        if (frame > 0)
+            resize(820 - frame, height());
+    }
+}
+
+ReportChoices TForm1::choices() const
+{
+    ReportChoices c;
+    c.kind = typeRepIndex() == 1 ? ReportChoices::DayByDay : ReportChoices::HourOfDay;
+    c.callCount = ToCall->isChecked();
+    c.endOfDay = EndDay->isChecked();
+    c.firstDay = DateEditAt->dayNumber();
+    c.lastDay = DateEditTo->dayNumber();
+    c.excluded = excludedDays();
+    c.trunk = cbTr_Num->currentText();
+    c.route = cbRt_Num->currentText();
+    c.calling = cbNumber->text();
+    c.called = cbNumberTo->text();
+    c.companyKey = m_dmc->holdingKey(ID_Comp->currentText());
+    c.dayCount = DayCount;
+    c.timeOfDay = Clock::now().time();
+    return c;
+}
+
+void TForm1::Button2Click()
+{
+    Memo->clear();
+    lblInfoDays->repaint();
+    setStatus(0, QStringLiteral("Выполнение запроса..."));
+    DBChart1->repaintStatus();
+    m_dmc->OCIQuery2->close();
+
+    const ReportChoices c = choices();
+    if (c.kind == ReportChoices::DayByDay)
+        DBChart1->switchToDays();
+    else
+        DBChart1->switchToHours();
+    const Statement st = StatementBuilder::build(c);
+    for (const QString &line : st.lines)
+        Memo->appendPlainText(line);
+    m_binds = st.binds;
+    if (!st.bindError.isEmpty()) {
+        // The statement cannot run; the window stays as a failed statement leaves it.
+        m_errors->showMessage(st.bindError);
+        return;
+    }
+    if (!Button1Click())
+        return;
+    Button6->setEnabled(true);
+}
+
+bool TForm1::Button1Click()
+{
+    ResultQuery *q = m_dmc->OCIQuery2;
+    q->close();
+    q->setSql(Memo->toPlainText());
+    q->setBinds(m_binds);
+    DbError e;
+    if (!q->open(&e)) {
+        m_errors->showDbError(e);
+        return false;
+    }
+    setStatus(1, Totals::rowCountText(q->rowCount()));
+    if (const auto t = Totals::compute(*q, ToCall->isChecked())) {
+        lblTotalIn->setText(t->totalIn);
+        lblTotalIn->adjustSize();
+        lblTotalOut->setText(t->totalOut);
+        lblTotalOut->adjustSize();
+        // The walk over the rows ends on the last one.
+        q->setCurrentRow(q->rowCount() - 1);
+    }
+    setStatus(0, QString());
+    DBChart1->repaintStatus();
+    return true;
+}
+
+void TForm1::Button6Click()
+{
+    if (printHandler)
+        printHandler(this);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "report/ReportChoices.h"
+#include "report/Statement.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class DateEdit;
+class ErrorDisplay;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class ResultChart;
+class TDMC;
+
+// The main window.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent = nullptr);
+
+    // Controls, named as the window's design names them.
+    QGroupBox *FomatTime;
+    QLabel *Label1;
+    DateEdit *DateEditAt;
+    QLabel *Label2;
+    DateEdit *DateEditTo;
+    QCheckBox *EndDay;
+    QLabel *Label3;
+    QComboBox *cbTr_Num;
+    QLabel *Label6;
+    QComboBox *cbRt_Num;
+    QLabel *Label4;
+    QLineEdit *cbNumber;
+    QLabel *Label5;
+    QLineEdit *cbNumberTo;
+    QCheckBox *ToCall;
+    QLabel *lblInfoDays;
+    QGroupBox *TypeRep;
+    QRadioButton *TypeRepItem0;
+    QRadioButton *TypeRepItem1;
+    QPushButton *Button2;
+    QPushButton *Button6;
+    QGroupBox *GroupBox1;
+    QCheckBox *Monday;
+    QCheckBox *Tuesday;
+    QCheckBox *Wednesday;
+    QCheckBox *Thursday;
+    QCheckBox *Friday;
+    QCheckBox *Saturday;
+    QCheckBox *Sunday;
+    QComboBox *ID_Comp;
+    QTableView *DBGridEh1;
+    QLabel *lblTotalIn;
+    QLabel *lblTotalOut;
+    ResultChart *DBChart1;
+    QPlainTextEdit *Memo;
+    QPushButton *Button1;
+
+    // The day count behind the hour-of-day averages; empty until the first count.
+    QString DayCount;
+
+    int typeRepIndex() const;
+    void setTypeRepIndex(int index);
+    std::array<bool, 7> excludedDays() const;
+    // The choices as the controls hold them now.
+    ReportChoices choices() const;
+    // The values bound with the statement in the buffer.
+    const QList<BoundValue> &boundValues() const { return m_binds; }
+
+    void FormCreate();
+    void UpdateDayCount();
+    void DateEditAtChange();
+    void DateEditToChange();
+    void TypeRepClick();
+    void Button2MouseMove();
+    void Button6MouseMove();
+    void FomatTimeMouseMove();
+    void Button2Click();
+    bool Button1Click();
+    void Button6Click();
+
+    // Called by "Печать"; set by the printing code.
+    std::function<void(TForm1 *)> printHandler;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    void setStatus(int panel, const QString &text);
+
+    TDMC *m_dmc;
+    ErrorDisplay *m_errors;
+    QButtonGroup *m_typeRepGroup;
+    QList<BoundValue> m_binds;
+    bool m_widthFixed = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "report/Statement.h"
+
+// Where errors are shown: the error dialog in the window, standard error without one.
+class ErrorDisplay
+{
+public:
+    virtual ~ErrorDisplay() = default;
+    virtual void showDbError(const DbError &error) = 0; // the database's message and code
+    virtual void showMessage(const QString &text) = 0;   // any other error
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Connection settings, read from an INI file that the program never writes:
+//   [database] driver=QSQLITE|QOCI|QODBC, database=..., user=vedun, password=
+struct ConnectionSettings
+{
+    QString driver = QStringLiteral("QSQLITE");
+    QString database;                    // file path, Oracle net service name or ODBC DSN
+    QString user = QStringLiteral("vedun");
+    QString password;                    // never logged or shown
+    QString sourceFile;                  // the INI file read; empty for the built-in demo
+    QString warning;                     // e.g. a password readable by other users
+
+    bool isEmbedded() const { return driver == QLatin1String("QSQLITE"); }
+};
+
+class Settings
+{
+public:
+    // The environment variable that may carry the password for runs without a window.
+    static const char *passwordVariable() { return "ATS_REPORT_PASSWORD"; }
+
+    // `configFile` given: that file, which must exist. Otherwise the user's own
+    // file when present, else the demo database beside the executable.
+    static bool load(const QString &configFile, ConnectionSettings *out, QString *error);
+
+    static QString userConfigPath();
+    static QString demoDatabasePath();
+};

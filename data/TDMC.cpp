@@ -1,0 +1,177 @@
+#include "data/TDMC.h"
+
+#include "data/Connector.h"
+#include "data/ErrorDisplay.h"
+#include "data/LoginPrompt.h"
+#include "report/ResultGridModel.h"
+
+#include <QSqlDatabase>
+
+TDMC::TDMC(QObject *parent)
+    : QObject(parent)
+    , QTRN(new ResultQuery(this))
+    , OCIQuery2(new ResultQuery(this))
+    , QHoldings(new ResultQuery(this))
+    , dtsrcOCIQuery2(new ResultGridModel(this))
+    , DSHoldings(new ResultGridModel(this))
+{
+    QTRN->setObjectName(QStringLiteral("QTRN"));
+    OCIQuery2->setObjectName(QStringLiteral("OCIQuery2"));
+    QHoldings->setObjectName(QStringLiteral("QHoldings"));
+    QTRN->setSql(trunkStatement());
+    OCIQuery2->setSql(initialStatement().join(QLatin1Char('\n')));
+    QHoldings->setSql(holdingsStatement());
+    dtsrcOCIQuery2->setQuery(OCIQuery2);
+    DSHoldings->setQuery(QHoldings);
+}
+
+TDMC::~TDMC() = default;
+
+QStringList TDMC::initialStatement()
+{
+    // The time texts round the seconds once and give the hours as many digits as they need.
+    return {
+        QStringLiteral("SELECT CDATE, Round(sum(inp)/60,2) I,to_char( floor(round(sum(inp))/3600),'FM999999999900') || ':' ||"),
+        QStringLiteral("to_char(floor((round(sum(inp)) - floor(round(sum(inp))/3600)*3600)/60),'FM00') || ':' ||"),
+        QStringLiteral("to_char(round(sum(inp)) - floor(round(sum(inp))/60)*60,'FM00') TMI, Round(sum(outp)/60,2) O,"),
+        QString(),
+        QStringLiteral("to_char( floor(round(sum(outp))/3600),'FM999999999900') || ':' ||"),
+        QStringLiteral("to_char(floor((round(sum(outp)) - floor(round(sum(outp))/3600)*3600)/60),'FM00') || ':' ||"),
+        QStringLiteral("to_char(round(sum(outp)) - floor(round(sum(outp))/60)*60,'FM00') TMO"),
+        QStringLiteral("FROM v_ats_2"),
+        QStringLiteral("WHERE (id_company=1 and start_time BETWEEN to_date('01.12.2001','DD.MM.YYYY') AND to_date('06.12.2001','DD.MM.YYYY'))"),
+        QStringLiteral("AND dayofweek <> 7"),
+        QStringLiteral("GROUP BY CDATE"),
+    };
+}
+
+TDMC::Login TDMC::ensureConnected(QString *fatal)
+{
+    if (m_connected)
+        return Login::Connected;
+    if (m_settings.isEmbedded()) {
+        DbError e;
+        if (m_connector->connect(m_settings, &e) == Connector::Connected) {
+            m_connected = true;
+            return Login::Connected;
+        }
+        *fatal = e.message;
+        return Login::Fatal;
+    }
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (m_prompt && !m_prompt->ask(m_settings.user, m_settings.password, m_settings.database))
+            return Login::Cancelled;
+        DbError e;
+        switch (m_connector->connect(m_settings, &e)) {
+        case Connector::Connected:
+            m_connected = true;
+            return Login::Connected;
+        case Connector::Failed:
+            *fatal = e.code.isEmpty() ? e.message : QStringLiteral("%1 (%2)").arg(e.message, e.code);
+            return Login::Fatal;
+        case Connector::BadCredentials:
+            if (attempt == 3 || !m_prompt) {
+                *fatal = QStringLiteral("Не удалось подключиться к базе данных после трёх попыток: %1")
+                             .arg(e.message);
+                if (!m_prompt)
+                    *fatal = e.message;
+                return Login::Fatal;
+            }
+            if (m_errors)
+                m_errors->showDbError(e);
+            break;
+        }
+    }
+    return Login::Fatal;
+}
+
+bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
+                ErrorDisplay *errors, QString *fatal)
+{
+    m_settings = settings;
+    m_connector = connector;
+    m_prompt = prompt;
+    m_errors = errors;
+    QString why;
+    if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
+        *fatal = QStringLiteral("Драйвер базы данных %1 не установлен. Установлены: %2")
+                     .arg(settings.driver, QSqlDatabase::drivers().join(QStringLiteral(", ")));
+        return false;
+    }
+    // The connection at load, then one opening per query; a cancelled login leaves that
+    // query closed and asks again at the next.
+    if (ensureConnected(&why) == Login::Fatal) {
+        *fatal = why;
+        return false;
+    }
+    for (ResultQuery *q : {QTRN, OCIQuery2, QHoldings}) {
+        const Login l = ensureConnected(&why);
+        if (l == Login::Fatal) {
+            *fatal = why;
+            return false;
+        }
+        if (l == Login::Cancelled)
+            continue;
+        DbError e;
+        if (!q->open(&e)) {
+            *fatal = e.code.isEmpty() ? e.message : QStringLiteral("%1 (%2)").arg(e.message, e.code);
+            return false;
+        }
+    }
+    DataModuleCreate();
+    return true;
+}
+
+void TDMC::DataModuleCreate()
+{
+    for (ResultQuery *q : {QTRN, OCIQuery2, QHoldings}) {
+        if (q->isOpen())
+            continue;
+        QString why;
+        const Login l = ensureConnected(&why);
+        if (l == Login::Cancelled)
+            return;
+        if (l == Login::Fatal) {
+            if (m_errors)
+                m_errors->showMessage(why);
+            return;
+        }
+        DbError e;
+        if (!q->open(&e)) {
+            if (m_errors)
+                m_errors->showDbError(e);
+            return;
+        }
+    }
+}
+
+QVariant TDMC::holdingKey(const QString &name) const
+{
+    const int idCol = QHoldings->columnIndex(QStringLiteral("ID"));
+    const int nameCol = QHoldings->columnIndex(QStringLiteral("NAME"));
+    if (idCol < 0 || nameCol < 0)
+        return QVariant();
+    for (int r = 0; r < QHoldings->rowCount(); ++r) {
+        if (QHoldings->value(r, nameCol).toString().compare(name, Qt::CaseInsensitive) == 0) {
+            const QVariant id = QHoldings->value(r, idCol);
+            bool ok = false;
+            const qlonglong key = id.toLongLong(&ok);
+            return ok ? QVariant(key) : QVariant();
+        }
+    }
+    return QVariant();
+}
+
+QString TDMC::holdingName(qlonglong id) const
+{
+    const int idCol = QHoldings->columnIndex(QStringLiteral("ID"));
+    const int nameCol = QHoldings->columnIndex(QStringLiteral("NAME"));
+    if (idCol < 0 || nameCol < 0)
+        return QString();
+    for (int r = 0; r < QHoldings->rowCount(); ++r) {
+        bool ok = false;
+        if (QHoldings->value(r, idCol).toLongLong(&ok) == id && ok)
+            return QHoldings->value(r, nameCol).toString();
+    }
+    return QString();
+}

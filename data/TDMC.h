@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/Settings.h"
+#include "report/ResultQuery.h"
+
+#include <QObject>
+#include <QStringList>
+
+class Connector;
+class ErrorDisplay;
+class LoginPrompt;
+class ResultGridModel;
+
+// The data module: the program's one connection and its three queries.
+class TDMC : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMC(QObject *parent = nullptr);
+    ~TDMC() override;
+
+    ResultQuery *QTRN;      // trunk list, then route list
+    ResultQuery *OCIQuery2; // the result query
+    ResultQuery *QHoldings; // the holdings behind the company lookup
+    ResultGridModel *dtsrcOCIQuery2;
+    ResultGridModel *DSHoldings;
+
+    // Connects (with the login prompt for server drivers), opens the three queries and
+    // runs DataModuleCreate. Returns false on a start-up failure, with its message:
+    // the program then ends with status 1.
+    bool load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
+              ErrorDisplay *errors, QString *fatal);
+
+    void DataModuleCreate();
+
+    bool isConnected() const { return m_connected; }
+    const ConnectionSettings &settings() const { return m_settings; }
+
+    // The holding whose NAME equals `name`, letter case ignored; null when none.
+    QVariant holdingKey(const QString &name) const;
+    // NAME of the holding with this ID; empty when none.
+    QString holdingName(qlonglong id) const;
+
+    static QStringList initialStatement();
+    static QString trunkStatement() { return QStringLiteral("Select distinct TRUNK_NUMBER from ATS_DB"); }
+    static QString routeStatement() { return QStringLiteral("Select Distinct trunk_route_number from ATS_DB"); }
+    static QString holdingsStatement() { return QStringLiteral("select*from vedun_holding t"); }
+
+private:
+    enum class Login { Connected, Cancelled, Fatal };
+    Login ensureConnected(QString *fatal);
+
+    ConnectionSettings m_settings;
+    Connector *m_connector = nullptr;
+    LoginPrompt *m_prompt = nullptr;
+    ErrorDisplay *m_errors = nullptr;
+    bool m_connected = false;
+};

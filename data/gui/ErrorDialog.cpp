@@ -1,0 +1,26 @@
+#include "data/gui/ErrorDialog.h"
+
+#include <QMessageBox>
+
+QString ErrorDialog::dbErrorText(const DbError &error)
+{
+    QString text = error.message;
+    if (!error.code.isEmpty())
+        text += QStringLiteral("\n\nКод ошибки: %1").arg(error.code);
+    return text;
+}
+
+void ErrorDialog::showDbError(const DbError &error)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка базы данных"), dbErrorText(error),
+                    QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("DbErrorDialog"));
+    box.exec();
+}
+
+void ErrorDialog::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("ErrorMessageBox"));
+    box.exec();
+}

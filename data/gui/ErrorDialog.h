@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/ErrorDisplay.h"
+
+#include <QWidget>
+
+// Database errors in a dialog with the database's message and code; other errors
+// in a plain message box.
+class ErrorDialog : public ErrorDisplay
+{
+public:
+    explicit ErrorDialog(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+    void showDbError(const DbError &error) override;
+    void showMessage(const QString &text) override;
+
+    static QString dbErrorText(const DbError &error);
+
+private:
+    QWidget *m_parent;
+};

@@ -1,0 +1,50 @@
+-- Call-records database, embedded (SQLite) form.
+-- Days are ISO texts 'YYYY-MM-DD', moments 'YYYY-MM-DD HH:MM:SS', so that plain text
+-- comparison orders them; durations are REAL seconds; weekdays run 1 Monday .. 7 Sunday.
+
+-- Holdings (client companies); ID 1 is the company the main window starts on.
+CREATE TABLE vedun_holding (
+    ID   INTEGER PRIMARY KEY,
+    NAME TEXT NOT NULL
+);
+
+-- Trunks and their routes: the choices of the trunk and route lists.
+CREATE TABLE ATS_DB (
+    TRUNK_NUMBER       INTEGER,
+    trunk_route_number INTEGER
+);
+
+-- One row per call. Kept in order of company and start, so that a report reads only
+-- the rows of its company and period.
+CREATE TABLE v_ats_2 (
+    id_company         INTEGER NOT NULL, -- ID of vedun_holding
+    start_time         TEXT    NOT NULL, -- start of the call 'YYYY-MM-DD HH:MM:SS'
+    call_id            INTEGER NOT NULL, -- tells apart calls of one company and second
+    cdate              TEXT    NOT NULL, -- day of start_time 'YYYY-MM-DD'
+    hon                INTEGER NOT NULL, -- hour of start_time, 0 .. 23
+    dayofweek          INTEGER NOT NULL, -- weekday of start_time, 1 Monday .. 7 Sunday
+    inp                REAL    NOT NULL, -- incoming duration, seconds
+    outp               REAL    NOT NULL, -- outgoing duration, seconds
+    InpCalls           INTEGER NOT NULL, -- incoming calls this row counts
+    OutpCalls          INTEGER NOT NULL, -- outgoing calls this row counts
+    trunk_number       INTEGER,          -- TRUNK_NUMBER of ATS_DB
+    trunk_route_number INTEGER,          -- trunk_route_number of ATS_DB
+    calling_number     INTEGER,          -- may exceed 32 bits (74951234567)
+    called_number      TEXT,             -- digits as dialled, leading zeros count
+    PRIMARY KEY (id_company, start_time, call_id)
+) WITHOUT ROWID;
+
+-- The zero-row branch of the day-by-day report looks calls up by period of any company.
+CREATE INDEX v_ats_2_start_time ON v_ats_2 (start_time, cdate);
+
+-- The calendar: every day from day 0 (1899-12-30) to 2199-12-31 with its weekday.
+CREATE TABLE v_days (
+    day       TEXT    NOT NULL PRIMARY KEY, -- 'YYYY-MM-DD'
+    dayofweek INTEGER NOT NULL              -- 1 Monday .. 7 Sunday
+) WITHOUT ROWID;
+
+INSERT INTO v_days (day, dayofweek)
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 109574)
+SELECT date('1899-12-30', '+' || i || ' days'),
+       (CAST(strftime('%w', '1899-12-30', '+' || i || ' days') AS INTEGER) + 6) % 7 + 1
+FROM n;

@@ -1,0 +1,155 @@
+#include "report/StatementBuilder.h"
+
+#include "report/DayNumber.h"
+
+namespace {
+
+struct Filter
+{
+    const QString *text;
+    const char *column;
+    const char *name;
+    const char16_t *box; // caption of the filter box, for the error message
+    bool numeric;
+};
+
+QString lowerBound(qint64 firstDay)
+{
+    return QStringLiteral("to_date('%1','DD.MM.YYYY')").arg(DayNumber::text(firstDay));
+}
+
+QString upperBound(const ReportChoices &c)
+{
+    // Without "Конец дня" the time is glued to the date; the format reads every field by
+    // its digit count, so no blank is needed.
+    const QString endTime = c.endOfDay ? QStringLiteral(" 23:59:59")
+                                       : c.timeOfDay.toString(QStringLiteral("HH:mm:ss"));
+    return QStringLiteral("to_date('%1%2','DD.MM.YYYY HH24:MI:SS')")
+        .arg(DayNumber::text(c.lastDay), endTime);
+}
+
+// Hours, minutes and seconds of a whole number of seconds `t`; hours get as many digits
+// as they need, at least two.
+QStringList timeText(const QString &t, const QString &head, const QString &tail)
+{
+    return {
+        head + QStringLiteral("to_char(floor(%1/3600),'FM999999999900') || ':' ||").arg(t),
+        QStringLiteral("to_char(floor((%1 - floor(%1/3600)*3600)/60),'FM00') || ':' ||").arg(t),
+        QStringLiteral("to_char(%1 - floor(%1/60)*60,'FM00') ").arg(t) + tail,
+    };
+}
+
+} // namespace
+
+std::optional<qint64> StatementBuilder::parseNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (int k = i; k < t.size(); ++k) {
+        if (t.at(k) < u'0' || t.at(k) > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+Statement StatementBuilder::build(const ReportChoices &c)
+{
+    Statement s;
+    QStringList &l = s.lines;
+    const bool hours = c.kind == ReportChoices::HourOfDay;
+    const QString &n = c.dayCount;
+
+    if (hours) {
+        l << QStringLiteral("SELECT HON+1 HON");
+        if (c.callCount) {
+            l << QStringLiteral(",Sum(InpCalls) I, Sum(OutpCalls) O");
+        } else {
+            l << timeText(QStringLiteral("round(sum(inp)/%1)").arg(n),
+                          QStringLiteral(", Round((sum(inp)/60/%1),2) I, ").arg(n),
+                          QStringLiteral("\"TM I\", Round((sum(outp)/60/%1),2) O,").arg(n));
+            l << timeText(QStringLiteral("round(sum(outp)/%1)").arg(n), QString(),
+                          QStringLiteral("\"TM O\""));
+        }
+    } else {
+        l << QStringLiteral("SELECT cdate");
+        if (c.callCount) {
+            l << QStringLiteral(",Sum(InpCalls)I,Sum(OutpCalls)O");
+        } else {
+            l << timeText(QStringLiteral("round(sum(inp))"),
+                          QStringLiteral(", Round((sum(inp)/60),2) I, "),
+                          QStringLiteral("\"TM I\", Round(sum(outp)/60,2) O,"));
+            l << timeText(QStringLiteral("round(sum(outp))"), QString(),
+                          QStringLiteral("\"TM O\""));
+        }
+    }
+
+    l << QStringLiteral("FROM v_ats_2");
+    const QString period = QStringLiteral(" BETWEEN ") + lowerBound(c.firstDay)
+        + QStringLiteral(" AND ") + upperBound(c) + QStringLiteral(")");
+    l << QStringLiteral("WHERE (id_company=:company and start_time") + period;
+
+    const auto weekdays = [&](const char *prefix) {
+        for (int w = 0; w < 7; ++w) {
+            if (c.excluded[size_t(w)])
+                l << QStringLiteral("%1 dayofweek <> %2").arg(QLatin1String(prefix)).arg(w + 1);
+        }
+    };
+    weekdays("AND");
+
+    const Filter trunk{&c.trunk, "trunk_number", "trunk", u"По транку", true};
+    const Filter route{&c.route, "trunk_route_number", "route", u"По роутингу", true};
+    const Filter calling{&c.calling, "calling_number", "calling", u"Номер звонящего", true};
+    const Filter called{&c.called, "called_number", "called", nullptr, false};
+    const auto filterLines = [&](std::initializer_list<const Filter *> filters) {
+        for (const Filter *f : filters) {
+            if (!f->text->isEmpty())
+                l << QStringLiteral("AND %1 = :%2").arg(QLatin1String(f->column),
+                                                       QLatin1String(f->name));
+        }
+    };
+    filterLines({&trunk, &route, &calling, &called});
+    l << (hours ? QStringLiteral("GROUP BY hon") : QStringLiteral("GROUP BY cdate"));
+
+    if (!hours) {
+        l << QStringLiteral("union");
+        l << (c.callCount ? QStringLiteral("select day,0,0 from v_days")
+                          : QStringLiteral("select day,0,'',0,'' from v_days"));
+        l << QStringLiteral("WHERE (day") + period;
+        l << QStringLiteral("and day not in");
+        l << QStringLiteral("   (SELECT cdate");
+        l << QStringLiteral("    FROM v_ats_2");
+        l << QStringLiteral("WHERE (id_company=:company and Start_time") + period;
+        filterLines({&route, &calling, &called, &trunk});
+        l << QStringLiteral(")");
+        weekdays("and");
+    }
+    l << QStringLiteral("ORDER BY 1");
+
+    const QVariant &key = c.companyKey;
+    s.binds << BoundValue{QStringLiteral("company"),
+                          key.isNull() ? QVariant() : QVariant(key.toLongLong())};
+    for (const Filter *f : {&trunk, &route, &calling, &called}) {
+        if (f->text->isEmpty())
+            continue;
+        const QString name = QLatin1String(f->name);
+        if (!f->numeric) {
+            s.binds << BoundValue{name, *f->text};
+            continue;
+        }
+        if (const auto v = parseNumber(*f->text)) {
+            s.binds << BoundValue{name, QVariant(*v)};
+        } else if (s.bindError.isEmpty()) {
+            s.bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
+                              .arg(QString::fromUtf16(f->box), *f->text);
+        }
+    }
+    return s;
+}

@@ -1,0 +1,429 @@
+#include "report/gui/ResultChart.h"
+
+#include "report/DayNumber.h"
+#include "report/ResultQuery.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int panelHeight = 281;
+constexpr int statusHeight = 19;
+constexpr qint64 msecsPerDay = 86400000;
+
+// 1, 2 or 5 times a power of ten, at least raw.
+double niceStep(double raw)
+{
+    if (!(raw > 0.0))
+        return 1.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / magnitude;
+    const double nice = f <= 1.0 ? 1.0 : f <= 2.0 ? 2.0 : f <= 5.0 ? 5.0 : 10.0;
+    return nice * magnitude;
+}
+
+qint64 msecsOfDay(const QDate &date)
+{
+    return date.startOfDay().toMSecsSinceEpoch();
+}
+
+// The X of a row as stored in the series: the hour, or for dates msecs since the epoch.
+bool xOf(const QVariant &v, bool dates, double *x)
+{
+    if (v.isNull())
+        return false;
+    const int type = v.typeId();
+    if (dates) {
+        if (type == QMetaType::QDate) {
+            *x = double(msecsOfDay(v.toDate()));
+            return true;
+        }
+        if (type == QMetaType::QDateTime) {
+            *x = double(v.toDateTime().toMSecsSinceEpoch());
+            return true;
+        }
+    }
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+        return false;
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return false;
+    if (dates) {
+        // A day number, as the program counts days.
+        const double whole = std::floor(n);
+        *x = double(msecsOfDay(DayNumber::toDate(qint64(whole)))) + (n - whole) * msecsPerDay;
+    } else {
+        *x = n;
+    }
+    return true;
+}
+
+double yOf(const QVariant &v)
+{
+    bool ok = false;
+    const double y = v.toDouble(&ok);
+    return ok && std::isfinite(y) ? y : 0.0;
+}
+
+} // namespace
+
+ResultChart::ResultChart(QWidget *parent)
+    : QFrame(parent)
+    , m_xColumn(QStringLiteral("CDATE"))
+{
+    setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    setFixedHeight(panelHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_chart = new QChart;
+    m_chart->setTitle(QStringLiteral("Загруженность линии"));
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(11);
+    m_chart->setTitleFont(titleFont);
+    m_chart->setTitleBrush(Qt::white);
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, QColor(133, 133, 133));
+    m_chart->setBackgroundBrush(gradient);
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setDropShadowEnabled(false);
+    m_chart->setPlotAreaBackgroundBrush(Qt::white);
+    m_chart->setPlotAreaBackgroundVisible(true);
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    m_chart->setLocale(locale);
+    m_chart->setLocalizeNumbers(true);
+
+    const struct { const char *name; QString title; QColor colour; } looks[3] = {
+        {"Series1", QStringLiteral("Вход"), Qt::red},
+        {"Series2", QStringLiteral("Исход"), Qt::green},
+        {"Series3", QStringLiteral("Общее"), QColor(0, 128, 255)},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *s = new QLineSeries;
+        s->setObjectName(QLatin1String(looks[i].name));
+        s->setName(looks[i].title);
+        s->setPen(QPen(looks[i].colour, 2));
+        s->setPointsVisible(false);
+        s->setPointLabelsVisible(false);
+        m_chart->addSeries(s);
+        m_series[i] = s;
+    }
+
+    // Labels "##0.###": localised, no exponent for the values a report gives.
+    m_axisY = new QValueAxis;
+    m_axisY->setTitleText(QStringLiteral("Минуты"));
+    m_axisY->setLabelFormat(QStringLiteral("%.9g"));
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
+    m_axisY->setTickInterval(1);
+    m_axisY->setRange(0, 1);
+    // Grid lines between the labels, not through them.
+    m_axisY->setGridLineVisible(false);
+    m_axisY->setMinorTickCount(1);
+    m_axisY->setMinorGridLineVisible(true);
+    m_chart->addAxis(m_axisY, Qt::AlignLeft);
+    for (QLineSeries *s : m_series)
+        s->attachAxis(m_axisY);
+
+    m_axisHours = new QValueAxis(this);
+    m_axisHours->setTitleText(QStringLiteral("Часы"));
+    m_axisHours->setLabelFormat(QStringLiteral("%.9g"));
+    m_axisHours->setTickType(QValueAxis::TicksDynamic);
+    m_axisHours->setTickAnchor(0);
+    m_axisHours->setTickInterval(1);
+    m_axisHours->setRange(0, 23);
+    m_axisHours->setMinorGridLineVisible(false);
+
+    m_axisDays = new QDateTimeAxis(this);
+    m_axisDays->setTitleText(QStringLiteral("Дни"));
+    m_axisDays->setFormat(QStringLiteral("dd.MM.yyyy"));
+    const QDate today = QDate::currentDate();
+    m_axisDays->setRange(today.addDays(-1).startOfDay(), today.startOfDay());
+    m_axisDays->setTickCount(2);
+
+    m_chart->addAxis(m_axisDays, Qt::AlignBottom);
+    for (QLineSeries *s : m_series)
+        s->attachAxis(m_axisDays);
+
+    m_chart->legend()->setAlignment(Qt::AlignRight);
+    m_chart->legend()->detachFromChart();
+    m_chart->legend()->setBackgroundVisible(false);
+
+    m_view = new QChartView(m_chart, this);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setRubberBand(QChartView::NoRubberBand);
+    m_view->setInteractive(false);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setSizeGripEnabled(false);
+    m_status->setFixedHeight(statusHeight);
+    for (int i = 0; i < 2; ++i) {
+        auto *label = new QLabel(m_status);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setIndent(2);
+        m_panels[i] = label;
+    }
+    m_panels[0]->setFixedWidth(200);
+    m_status->addWidget(m_panels[0], 0);
+    m_status->addWidget(m_panels[1], 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_status);
+
+    connect(m_chart, &QGraphicsWidget::geometryChanged, this, &ResultChart::layoutChart);
+    connect(m_chart, &QChart::plotAreaChanged, this, &ResultChart::updateXTicks);
+}
+
+void ResultChart::setQuery(ResultQuery *query)
+{
+    if (m_query == query)
+        return;
+    if (m_query)
+        disconnect(m_query, nullptr, this, nullptr);
+    m_query = query;
+    if (m_query) {
+        connect(m_query, &ResultQuery::opened, this, &ResultChart::reload);
+        connect(m_query, &ResultQuery::closed, this, &ResultChart::reload);
+    }
+    reload();
+}
+
+void ResultChart::switchToHours()
+{
+    m_xColumn = QStringLiteral("hon");
+    useBottomAxis(false);
+}
+
+void ResultChart::switchToDays()
+{
+    m_xColumn = QStringLiteral("CDate");
+    useBottomAxis(true);
+}
+
+void ResultChart::useBottomAxis(bool dates)
+{
+    const bool changed = dates != m_xIsDate;
+    m_xIsDate = dates;
+    if (changed) {
+        QAbstractAxis *from = dates ? static_cast<QAbstractAxis *>(m_axisHours) : m_axisDays;
+        QAbstractAxis *to = dates ? static_cast<QAbstractAxis *>(m_axisDays) : m_axisHours;
+        m_chart->removeAxis(from);
+        from->setParent(this);
+        m_chart->addAxis(to, Qt::AlignBottom);
+        for (QLineSeries *s : m_series)
+            s->attachAxis(to);
+    }
+    // Normally the query is closed here; if not, show its rows the new way.
+    if (m_query && m_query->isOpen())
+        reload();
+}
+
+QString ResultChart::bottomAxisTitle() const
+{
+    return m_xIsDate ? m_axisDays->titleText() : m_axisHours->titleText();
+}
+
+QLineSeries *ResultChart::series(int series) const
+{
+    return series >= 0 && series < 3 ? m_series[series] : nullptr;
+}
+
+QList<QPointF> ResultChart::points(int series) const
+{
+    QList<QPointF> result;
+    if (series < 0 || series >= 3)
+        return result;
+    result = m_series[series]->points();
+    if (m_xIsDate) {
+        for (QPointF &p : result) {
+            const QDateTime dt = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(p.x())));
+            p.setX(double(DayNumber::fromDate(dt.date()))
+                   + double(dt.time().msecsSinceStartOfDay()) / msecsPerDay);
+        }
+    }
+    return result;
+}
+
+void ResultChart::reload()
+{
+    QList<QPointF> in;
+    QList<QPointF> out;
+    if (m_query && m_query->isOpen()) {
+        const int cx = m_query->columnIndex(m_xColumn);
+        const int ci = m_query->columnIndex(QStringLiteral("I"));
+        const int co = m_query->columnIndex(QStringLiteral("O"));
+        const int rows = cx < 0 ? 0 : m_query->rowCount();
+        in.reserve(rows);
+        out.reserve(rows);
+        // Reads by index: the query's current row stays where it is.
+        for (int r = 0; r < rows; ++r) {
+            double x = 0;
+            if (!xOf(m_query->value(r, cx), m_xIsDate, &x))
+                continue;
+            in.append(QPointF(x, yOf(m_query->value(r, ci))));
+            out.append(QPointF(x, yOf(m_query->value(r, co))));
+        }
+        const auto byX = [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); };
+        std::stable_sort(in.begin(), in.end(), byX);
+        std::stable_sort(out.begin(), out.end(), byX);
+    }
+    QList<QPointF> total;
+    const qsizetype n = std::max(in.size(), out.size());
+    total.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = i < in.size() ? in.at(i).x() : out.at(i).x();
+        const double y = (i < in.size() ? in.at(i).y() : 0.0) + (i < out.size() ? out.at(i).y() : 0.0);
+        total.append(QPointF(x, y));
+    }
+    m_series[In]->replace(in);
+    m_series[Out]->replace(out);
+    m_series[Total]->replace(total);
+    fitAxes();
+}
+
+void ResultChart::fitAxes()
+{
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    bool any = false;
+    for (const QLineSeries *s : m_series) {
+        for (const QPointF &p : s->points()) {
+            if (!any) {
+                xMin = xMax = p.x();
+                any = true;
+            }
+            xMin = std::min(xMin, p.x());
+            xMax = std::max(xMax, p.x());
+            yMin = std::min(yMin, p.y());
+            yMax = std::max(yMax, p.y());
+        }
+    }
+    if (!any)
+        return; // nothing to fit: the axes keep their last ranges
+
+    // Label step at least 1.
+    const double step = std::max(1.0, niceStep((yMax - yMin) / 5.0));
+    double lo = std::floor(yMin / step) * step;
+    double hi = std::ceil(yMax / step) * step;
+    if (hi <= lo)
+        hi = lo + step;
+    m_axisY->setTickInterval(step);
+    m_axisY->setRange(lo, hi);
+
+    if (m_xIsDate) {
+        if (xMax <= xMin) {
+            xMin -= msecsPerDay;
+            xMax += msecsPerDay;
+        }
+        m_axisDays->setRange(QDateTime::fromMSecsSinceEpoch(qint64(xMin)),
+                             QDateTime::fromMSecsSinceEpoch(qint64(xMax)));
+    } else {
+        if (xMax <= xMin) {
+            xMin -= 1;
+            xMax += 1;
+        }
+        m_axisHours->setRange(xMin, xMax);
+    }
+    updateXTicks();
+}
+
+// Labels at least one label's width apart.
+void ResultChart::updateXTicks()
+{
+    double plotWidth = m_chart->plotArea().width();
+    if (plotWidth <= 0)
+        plotWidth = std::max(100.0, width() * 0.8);
+    if (m_xIsDate) {
+        const QFontMetrics fm(m_axisDays->labelsFont());
+        const double labelWidth = fm.horizontalAdvance(QStringLiteral("00.00.0000"));
+        const int maxTicks = std::max(2, int(plotWidth / (2 * labelWidth)) + 1);
+        const qint64 span = qint64(std::llround(
+            (m_axisDays->max().toMSecsSinceEpoch() - m_axisDays->min().toMSecsSinceEpoch())
+            / double(msecsPerDay)));
+        int ticks = int(std::min<qint64>(maxTicks, span + 1));
+        // Prefer ticks on whole days where a near count allows it.
+        for (int n = ticks; n >= std::max(2, ticks / 2); --n) {
+            if (span % (n - 1) == 0) {
+                ticks = n;
+                break;
+            }
+        }
+        ticks = std::max(2, ticks);
+        if (m_axisDays->tickCount() != ticks)
+            m_axisDays->setTickCount(ticks);
+    } else {
+        const QFontMetrics fm(m_axisHours->labelsFont());
+        const double labelWidth = fm.horizontalAdvance(QStringLiteral("00"));
+        const int maxLabels = std::max(2, int(plotWidth / (2 * labelWidth)));
+        const double step =
+            std::max(1.0, niceStep((m_axisHours->max() - m_axisHours->min()) / maxLabels));
+        if (m_axisHours->tickInterval() != step)
+            m_axisHours->setTickInterval(step);
+    }
+}
+
+// Margins in percent of the chart's size, the legend at the right from 12% down.
+void ResultChart::layoutChart()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    const QSizeF size = m_chart->size();
+    QLegend *legend = m_chart->legend();
+    // A detached legend wraps its entries to its width: make it one entry wide.
+    const QFontMetrics fm(legend->font());
+    int textWidth = 0;
+    for (const QLineSeries *s : m_series)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(s->name()));
+    const double legendWidth = fm.height() + textWidth + 24;
+    const double legendHeight = 3 * (fm.height() + 12) + 12;
+    legend->setGeometry(QRectF(size.width() - legendWidth - 4, size.height() * 0.12,
+                               legendWidth, legendHeight));
+    legend->update();
+    const int vertical = int(std::lround(size.height() * 0.05));
+    m_chart->setMargins(QMargins(4, vertical, int(std::ceil(legendWidth)) + 12, vertical));
+    m_inLayout = false;
+}
+
+void ResultChart::setPanelText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < 2)
+        m_panels[panel]->setText(text);
+}
+
+QString ResultChart::panelText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? m_panels[panel]->text() : QString();
+}
+
+void ResultChart::repaintStatus()
+{
+    m_status->repaint();
+}

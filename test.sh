@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite: once in a normal build with warnings
+# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
+
+"$here/tools/setup.sh" "$here/build" -DATS_WERROR=ON
+(cd "$here/build" && ctest --output-on-failure -j "$jobs")
+
+"$here/tools/setup.sh" "$here/build-asan" -DATS_WERROR=ON -DATS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")

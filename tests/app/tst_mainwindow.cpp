@@ -1,0 +1,294 @@
+#include "app/DateEdit.h"
+#include "app/TForm1.h"
+#include "data/Connector.h"
+#include "data/ErrorDisplay.h"
+#include "data/TDMC.h"
+#include "report/Clock.h"
+#include "report/gui/ResultChart.h"
+
+#include "../common/FixtureDb.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+class RecordingErrors : public ErrorDisplay
+{
+public:
+    QStringList shown;
+    void showDbError(const DbError &e) override { shown << e.message; }
+    void showMessage(const QString &t) override { shown << t; }
+};
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FixtureDb> m_fx;
+    std::unique_ptr<TDMC> m_dmc;
+    std::unique_ptr<TForm1> m_form;
+    RecordingErrors m_errors;
+
+    void start(bool withHolding1 = true)
+    {
+        m_form.reset();
+        m_dmc.reset();
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        m_fx.reset();
+        m_fx = std::make_unique<FixtureDb>();
+        m_fx->exec(QStringLiteral("INSERT INTO ATS_DB VALUES (10, 100), (20, 200), (10, 101), (NULL, 300)"));
+        m_fx->exec(withHolding1 ? QStringLiteral("INSERT INTO vedun_holding VALUES (1, 'ООО «Связь»'), (2, 'АО Телеком')")
+                                : QStringLiteral("INSERT INTO vedun_holding VALUES (2, 'АО Телеком')"));
+        m_fx->addCall(QStringLiteral("2001-12-03 10:00:00"), 600, 120);
+        m_fx->addCall(QStringLiteral("2026-12-14 09:30:00"), 600, 0);
+        m_fx->addCall(QStringLiteral("2026-12-16 14:00:00"), 0, 300);
+        m_fx->addCall(QStringLiteral("2026-12-16 23:59:59"), 60, 0);
+        ConnectionSettings s;
+        s.database = m_fx->path();
+        m_dmc = std::make_unique<TDMC>();
+        SqlConnector c;
+        QString fatal;
+        QVERIFY2(m_dmc->load(s, &c, nullptr, &m_errors, &fatal), qPrintable(fatal));
+        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
+        m_form->FormCreate();
+        m_form->show();
+    }
+
+    static QStringList items(QComboBox *c)
+    {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i);
+        return l;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
+    }
+
+    void init()
+    {
+        m_errors.shown.clear();
+        start();
+    }
+
+    void stateAfterStartUp()
+    {
+        TForm1 *f = m_form.get();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Приложение \"АТС\""));
+        QCOMPARE(f->DateEditAt->text(), QStringLiteral("20.12.2026"));
+        QCOMPARE(f->DateEditTo->text(), QStringLiteral("20.12.2026"));
+        QVERIFY(!f->EndDay->isChecked());
+        QVERIFY(f->EndDay->isEnabled());
+        QCOMPARE(f->DayCount, QStringLiteral("1"));
+        QCOMPARE(f->lblInfoDays->text(), QStringLiteral("Среднее за 1 дн."));
+        QVERIFY(f->lblInfoDays->isVisible());
+        QCOMPARE(f->typeRepIndex(), 0);
+        for (QCheckBox *b : {f->Monday, f->Tuesday, f->Wednesday, f->Thursday, f->Friday, f->Saturday, f->Sunday,
+                             f->ToCall})
+            QVERIFY(!b->isChecked());
+        // Distinct trunks in the database's order with the null one as an empty entry,
+        // then exactly one empty entry; routes without an added entry.
+        QStringList trunks = items(f->cbTr_Num);
+        QCOMPARE(trunks.size(), 4);
+        QCOMPARE(trunks.last(), QString());
+        trunks.removeLast();
+        trunks.sort();
+        QCOMPARE(trunks, (QStringList{QString(), "10", "20"}));
+        QStringList routes = items(f->cbRt_Num);
+        routes.sort();
+        QCOMPARE(routes, (QStringList{"100", "101", "200", "300"}));
+        QVERIFY(f->cbTr_Num->currentText().isEmpty());
+        QVERIFY(f->cbRt_Num->currentText().isEmpty());
+        QCOMPARE(f->ID_Comp->currentText(), QStringLiteral("ООО «Связь»"));
+        QAbstractItemModel *grid = f->DBGridEh1->model();
+        QVERIFY(grid);
+        QCOMPARE(grid->columnCount(), 5);
+        QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("TMI"));
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->index(0, 0).data().toString(), QStringLiteral("03.12.2001"));
+        QVERIFY(!f->Button6->isEnabled());
+        QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих:"));
+        QCOMPARE(f->lblTotalOut->text(), QStringLiteral("Всего исходящих:"));
+        QVERIFY(f->DBChart1->panelText(0).isEmpty());
+        QVERIFY(f->DBChart1->panelText(1).isEmpty());
+        QCOMPARE(f->DBChart1->bottomAxisTitle(), QStringLiteral("Дни"));
+        QVERIFY(m_errors.shown.isEmpty());
+        QCOMPARE(f->frameGeometry().width(), 820);
+    }
+
+    void withoutHolding1TheCompanyIsEmpty()
+    {
+        start(false);
+        QVERIFY(m_form->ID_Comp->currentText().isEmpty());
+        QVERIFY(m_errors.shown.isEmpty());
+    }
+
+    void controlsAtTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("DateEditAt") << "DateEditAt" << QRect(94, 24, 86, 21) << QString();
+        QTest::newRow("DateEditTo") << "DateEditTo" << QRect(206, 24, 89, 21) << QString();
+        QTest::newRow("EndDay") << "EndDay" << QRect(42, 45, 75, 17) << "Конец дня";
+        QTest::newRow("cbTr_Num") << "cbTr_Num" << QRect(104, 64, 97, 21) << QString();
+        QTest::newRow("cbRt_Num") << "cbRt_Num" << QRect(104, 86, 97, 21) << QString();
+        QTest::newRow("cbNumber") << "cbNumber" << QRect(104, 108, 97, 21) << QString();
+        QTest::newRow("cbNumberTo") << "cbNumberTo" << QRect(104, 132, 97, 22) << QString();
+        QTest::newRow("ToCall") << "ToCall" << QRect(19, 152, 97, 17) << "По звонкам";
+        QTest::newRow("TypeRep") << "TypeRep" << QRect(207, 55, 90, 50) << "Тип отчета";
+        QTest::newRow("Button2") << "Button2" << QRect(208, 108, 89, 25) << "Сформировать";
+        QTest::newRow("Button6") << "Button6" << QRect(208, 132, 89, 25) << "Печать";
+        QTest::newRow("GroupBox1") << "GroupBox1" << QRect(304, 16, 121, 145) << "Исключить дни недели";
+        QTest::newRow("Monday") << "Monday" << QRect(5, 13, 97, 17) << "Понедельник";
+        QTest::newRow("Sunday") << "Sunday" << QRect(5, 119, 97, 17) << "Воскресенье";
+        QTest::newRow("ID_Comp") << "ID_Comp" << QRect(248, 168, 177, 21) << QString();
+        QTest::newRow("DBGridEh1") << "DBGridEh1" << QRect(431, 14, 370, 144) << QString();
+        QTest::newRow("Label1") << "Label1" << QRect(25, 27, -1, -1) << "За период с";
+        QTest::newRow("Label4") << "Label4" << QRect(6, 113, -1, -1) << "Номер звонящего";
+        QTest::newRow("lblTotalIn") << "lblTotalIn" << QRect(435, 162, -1, -1) << "Всего входящих:";
+        QTest::newRow("lblTotalOut") << "lblTotalOut" << QRect(626, 163, -1, -1) << "Всего исходящих:";
+    }
+
+    void controlsAtTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        auto *w = m_form->findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->pos(), place.topLeft());
+        if (place.width() > 0)
+            QCOMPARE(w->size(), place.size());
+        if (!text.isEmpty()) {
+            QString shown;
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                shown = b->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                shown = g->title();
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                shown = l->text();
+            QCOMPARE(shown, text);
+        }
+    }
+
+    void endOfDayRule_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("before today") << "19.12.2026" << true;
+        QTest::newRow("today") << "20.12.2026" << false;
+        QTest::newRow("after today") << "21.12.2026" << false;
+        QTest::newRow("erased") << QString() << true;
+        QTest::newRow("invalid") << "31.02.2026" << true;
+        QTest::newRow("partial") << "2" << true;
+    }
+
+    void endOfDayRule()
+    {
+        QFETCH(QString, last);
+        QFETCH(bool, checked);
+        TForm1 *f = m_form.get();
+        // The rule overrides what the operator had set.
+        f->DateEditTo->setText(QStringLiteral("01.01.2000"));
+        f->DateEditTo->setText(QStringLiteral("25.12.2026"));
+        f->EndDay->setChecked(true);
+        f->DateEditTo->setText(last);
+        QCOMPARE(f->EndDay->isChecked(), checked);
+        QCOMPARE(f->EndDay->isEnabled(), !checked);
+        // Changing the first date leaves it alone.
+        f->DateEditAt->setText(QStringLiteral("01.12.2026"));
+        QCOMPARE(f->EndDay->isChecked(), checked);
+    }
+
+    void dayCountFollowsDatesAndBoxes()
+    {
+        TForm1 *f = m_form.get();
+        f->DateEditAt->setText(QStringLiteral("14.12.2026")); // a Monday
+        f->DateEditTo->setText(QStringLiteral("20.12.2026"));
+        f->Saturday->click();
+        f->Sunday->click();
+        QCOMPARE(f->DayCount, QStringLiteral("5"));
+        QCOMPARE(f->lblInfoDays->text(), QStringLiteral("Среднее за 5 дн. Кроме  Сб. Вс."));
+        f->DateEditTo->setText(QString()); // day 0: a negative span
+        QVERIFY(f->DayCount.startsWith(QLatin1Char('-')));
+    }
+
+    void reportKindRule()
+    {
+        TForm1 *f = m_form.get();
+        f->Button2Click();
+        QVERIFY(f->Button6->isEnabled());
+        const QString axis = f->DBChart1->bottomAxisTitle();
+        f->TypeRepItem1->click();
+        QVERIFY(!f->lblInfoDays->isVisible());
+        QVERIFY(!f->Button6->isEnabled());
+        QCOMPARE(f->DBChart1->bottomAxisTitle(), axis); // only "Сформировать" switches the chart
+        f->Button2Click();
+        QVERIFY(f->Button6->isEnabled());
+        f->TypeRepItem0->click();
+        QVERIFY(f->lblInfoDays->isVisible());
+        QVERIFY(!f->Button6->isEnabled());
+    }
+
+    void hints()
+    {
+        TForm1 *f = m_form.get();
+        auto move = [](QWidget *w, QPoint p) {
+            QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        };
+        move(f->Button2, QPoint(5, 5));
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Выполнить запрос..."));
+        move(f->DBGridEh1->viewport(), QPoint(5, 5)); // another control: the hint stays
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Выполнить запрос..."));
+        move(f->Label1, QPoint(2, 2)); // a label is not the free area either
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Выполнить запрос..."));
+        move(f->Button6, QPoint(5, 5));
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Печать..."));
+        move(f->FomatTime, QPoint(400, 5)); // the free area between the controls
+        QCOMPARE(f->DBChart1->panelText(0), QString());
+    }
+
+    void keyboardOrder()
+    {
+        TForm1 *f = m_form.get();
+        const QList<QWidget *> expected = {
+            f->Button2, f->cbNumber, f->cbNumberTo, f->DateEditAt, f->DateEditTo, f->TypeRepItem0,
+            f->TypeRepItem1, f->cbRt_Num, f->Monday, f->Tuesday, f->Wednesday, f->Thursday, f->Friday,
+            f->Saturday, f->Sunday, f->EndDay, f->DBGridEh1, f->ToCall, f->cbTr_Num, f->ID_Comp, f->Button6};
+        QWidget *cur = expected.first();
+        for (int i = 1; i < expected.size(); ++i) {
+            QWidget *prev = expected.at(i - 1);
+            QWidget *n = cur->nextInFocusChain();
+            // Skip the inner parts of the previous control and whatever takes no focus.
+            while (n != cur && (n == prev || prev->isAncestorOf(n) || n->focusPolicy() == Qt::NoFocus || !n->isVisible()))
+                n = n->nextInFocusChain();
+            QVERIFY2(n == expected.at(i) || expected.at(i)->isAncestorOf(n),
+                     qPrintable(QStringLiteral("after %1 comes %2, expected %3")
+                                    .arg(prev->objectName(), n->objectName(), expected.at(i)->objectName())));
+            cur = n;
+        }
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,346 @@
+#include "report/gui/ResultChart.h"
+#include "report/ResultQuery.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QLabel>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QValueAxis>
+
+using Points = QList<QPointF>;
+using Rows = QVector<QVector<QVariant>>;
+
+class tst_ResultChart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startsOnDays();
+    void pointsInAscendingX_data();
+    void pointsInAscendingX();
+    void followsTheQuery();
+    void switchChangesAxis();
+    void singleRow_data();
+    void singleRow();
+    void statusBar();
+    void drawsBothKinds();
+};
+
+namespace {
+
+QAbstractAxis *bottomAxis(const ResultChart &chart)
+{
+    const auto axes = chart.chart()->axes(Qt::Horizontal);
+    return axes.size() == 1 ? axes.first() : nullptr;
+}
+
+} // namespace
+
+void tst_ResultChart::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void tst_ResultChart::startsOnDays()
+{
+    ResultChart chart;
+    QVERIFY(chart.xIsDate());
+    QCOMPARE(chart.xColumn(), QStringLiteral("CDATE"));
+    QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Дни"));
+    QCOMPARE(chart.height(), 281);
+    QStringList names;
+    for (int i = 0; i < 3; ++i)
+        names << chart.series(i)->name();
+    QCOMPARE(names, (QStringList{QStringLiteral("Вход"), QStringLiteral("Исход"), QStringLiteral("Общее")}));
+    QCOMPARE(chart.series(2)->color(), QColor(0, 128, 255));
+    QCOMPARE(chart.chart()->title(), QStringLiteral("Загруженность линии"));
+}
+
+void tst_ResultChart::pointsInAscendingX_data()
+{
+    QTest::addColumn<bool>("hours");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<Points>("in");
+    QTest::addColumn<Points>("out");
+    QTest::addColumn<Points>("total");
+
+    // 37226 is 01.12.2001.
+    QTest::newRow("days out of order")
+        << false << QStringList{"CDATE", "I", "TMI", "O", "TMO"}
+        << Rows{{"2001-12-03", 3.5, "", 1.0, ""},
+                {"2001-12-01", 1.0, "", 10.0, ""},
+                {"2001-12-02", 0.0, "", 0.25, ""}}
+        << Points{{37226, 1.0}, {37227, 0.0}, {37228, 3.5}}
+        << Points{{37226, 10.0}, {37227, 0.25}, {37228, 1.0}}
+        << Points{{37226, 11.0}, {37227, 0.25}, {37228, 4.5}};
+    QTest::newRow("hours out of order, column case differs")
+        << true << QStringList{"HON", "i", "TM I", "o", "TM O"}
+        << Rows{{qlonglong(17), qlonglong(4), "", qlonglong(2), ""},
+                {qlonglong(9), qlonglong(7), "", qlonglong(5), ""},
+                {qlonglong(12), qlonglong(1), "", qlonglong(0), ""}}
+        << Points{{9, 7}, {12, 1}, {17, 4}}
+        << Points{{9, 5}, {12, 0}, {17, 2}}
+        << Points{{9, 12}, {12, 1}, {17, 6}};
+    QTest::newRow("equal X keep row order")
+        << true << QStringList{"hon", "I", "O"}
+        << Rows{{5, 1, 10}, {3, 2, 20}, {5, 3, 30}}
+        << Points{{3, 2}, {5, 1}, {5, 3}}
+        << Points{{3, 20}, {5, 10}, {5, 30}}
+        << Points{{3, 22}, {5, 11}, {5, 33}};
+    QTest::newRow("null Y counts as 0")
+        << true << QStringList{"hon", "I", "O"}
+        << Rows{{2, QVariant(), 4}, {1, 3, QVariant()}}
+        << Points{{1, 3}, {2, 0}}
+        << Points{{1, 0}, {2, 4}}
+        << Points{{1, 3}, {2, 4}};
+}
+
+void tst_ResultChart::pointsInAscendingX()
+{
+    QFETCH(bool, hours);
+    QFETCH(QStringList, columns);
+    QFETCH(Rows, rows);
+
+    ResultQuery query;
+    ResultChart chart;
+    chart.setQuery(&query);
+    if (hours)
+        chart.switchToHours();
+    else
+        chart.switchToDays();
+    query.setRows(columns, rows);
+
+    QTEST(chart.points(ResultChart::In), "in");
+    QTEST(chart.points(ResultChart::Out), "out");
+    QTEST(chart.points(ResultChart::Total), "total");
+}
+
+void tst_ResultChart::followsTheQuery()
+{
+    ResultQuery query;
+    query.setRows({"CDATE", "I", "O"}, {{"2001-12-02", 1, 2}, {"2001-12-01", 3, 4}});
+    QSignalSpy moves(&query, &ResultQuery::currentRowChanged);
+    query.setCurrentRow(1);
+    moves.clear();
+
+    // Created over an open result: it reads at once, and leaves the current row alone.
+    ResultChart chart;
+    chart.setQuery(&query);
+    QCOMPARE(chart.points(ResultChart::In), (Points{{37226, 3}, {37227, 1}}));
+    QCOMPARE(query.currentRow(), 1);
+    QCOMPARE(moves.count(), 0);
+
+    // Walking the rows does not make it read again.
+    QSignalSpy reads(chart.series(ResultChart::In), &QXYSeries::pointsReplaced);
+    query.setCurrentRow(0);
+    query.setCurrentRow(1);
+    QCOMPARE(reads.count(), 0);
+
+    query.close();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(chart.points(i).isEmpty());
+    QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Дни"));
+
+    // An open result without rows draws no points.
+    query.setRows({"CDATE", "I", "O"}, {});
+    QVERIFY(chart.points(ResultChart::Total).isEmpty());
+}
+
+void tst_ResultChart::switchChangesAxis()
+{
+    ResultQuery query;
+    ResultChart chart;
+    chart.setQuery(&query);
+
+    chart.switchToHours();
+    QVERIFY(!chart.xIsDate());
+    QCOMPARE(chart.xColumn(), QStringLiteral("hon"));
+    QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Часы"));
+    auto *hoursAxis = qobject_cast<QValueAxis *>(bottomAxis(chart));
+    QVERIFY(hoursAxis);
+    QCOMPARE(hoursAxis->titleText(), QStringLiteral("Часы"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(chart.series(i)->attachedAxes().contains(hoursAxis));
+
+    query.setRows({"HON", "I", "O", "CDATE"}, {{qlonglong(8), 1, 1, "2001-12-01"}, {qlonglong(20), 2, 2, "2001-12-02"}});
+    QCOMPARE(chart.points(ResultChart::In), (Points{{8, 1}, {20, 2}}));
+    QCOMPARE(hoursAxis->min(), 8.0);
+    QCOMPARE(hoursAxis->max(), 20.0);
+
+    // Selecting a report kind does not switch by itself; the next run does.
+    query.close();
+    chart.switchToDays();
+    QVERIFY(chart.xIsDate());
+    QCOMPARE(chart.xColumn(), QStringLiteral("CDate"));
+    QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Дни"));
+    auto *daysAxis = qobject_cast<QDateTimeAxis *>(bottomAxis(chart));
+    QVERIFY(daysAxis);
+    QCOMPARE(daysAxis->format(), QStringLiteral("dd.MM.yyyy"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(chart.series(i)->attachedAxes().contains(daysAxis));
+
+    query.setRows({"CDATE", "I", "O"}, {{"2001-12-31", 1, 1}, {"2001-12-01", 2, 2}, {"2001-12-15", 0, 0}});
+    QCOMPARE(chart.points(ResultChart::Total), (Points{{37226, 4}, {37240, 0}, {37256, 2}}));
+    QCOMPARE(daysAxis->min().date(), QDate(2001, 12, 1));
+    QCOMPARE(daysAxis->max().date(), QDate(2001, 12, 31));
+
+    // The left axis starts at 0 and reaches the largest total.
+    auto *yAxis = qobject_cast<QValueAxis *>(chart.chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(yAxis);
+    QCOMPARE(yAxis->titleText(), QStringLiteral("Минуты"));
+    QCOMPARE(yAxis->min(), 0.0);
+    QVERIFY(yAxis->max() >= 4.0);
+}
+
+void tst_ResultChart::singleRow_data()
+{
+    QTest::addColumn<bool>("hours");
+    QTest::newRow("day") << false;
+    QTest::newRow("hour") << true;
+}
+
+void tst_ResultChart::singleRow()
+{
+    QFETCH(bool, hours);
+    ResultQuery query;
+    ResultChart chart;
+    chart.setQuery(&query);
+    if (hours) {
+        chart.switchToHours();
+        query.setRows({"hon", "I", "O"}, {{qlonglong(10), 5, 0}});
+    } else {
+        query.setRows({"CDATE", "I", "O"}, {{"2001-12-07", 5, 0}});
+    }
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(chart.points(i).size(), 1);
+    const double x = chart.series(0)->at(0).x();
+    QAbstractAxis *axis = bottomAxis(chart);
+    QVERIFY(axis);
+    // The one point lies inside the axis, not on a range of zero width.
+    if (auto *dates = qobject_cast<QDateTimeAxis *>(axis)) {
+        QVERIFY(dates->min().toMSecsSinceEpoch() < x);
+        QVERIFY(x < dates->max().toMSecsSinceEpoch());
+    } else {
+        auto *values = qobject_cast<QValueAxis *>(axis);
+        QVERIFY(values);
+        QVERIFY(values->min() < x && x < values->max());
+    }
+}
+
+void tst_ResultChart::statusBar()
+{
+    QWidget window;
+    window.resize(821, 400);
+    ResultChart chart(&window);
+    chart.setGeometry(0, 400 - 281, 821, 281);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    chart.setPanelText(0, QStringLiteral("Выполнить запрос..."));
+    chart.setPanelText(1, QStringLiteral("Всего отобрано записей: 31"));
+    chart.setPanelText(2, QStringLiteral("ignored"));
+    chart.repaintStatus();
+    QCOMPARE(chart.panelText(0), QStringLiteral("Выполнить запрос..."));
+    QCOMPARE(chart.panelText(1), QStringLiteral("Всего отобрано записей: 31"));
+    QCOMPARE(chart.panelText(2), QString());
+
+    QStatusBar *bar = chart.statusBar();
+    QCOMPARE(bar->parentWidget(), &chart);
+    QCOMPARE(bar->height(), 19);
+    QVERIFY(!bar->isSizeGripEnabled());
+    QCOMPARE(bar->geometry().bottom(), chart.contentsRect().bottom());
+    QCOMPARE(bar->width(), chart.contentsRect().width());
+
+    const auto labels = bar->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 2);
+    QLabel *first = labels.at(0)->text() == chart.panelText(0) ? labels.at(0) : labels.at(1);
+    QLabel *second = first == labels.at(0) ? labels.at(1) : labels.at(0);
+    QCOMPARE(first->width(), 200);
+    QVERIFY(second->geometry().left() >= first->geometry().right());
+    // The last panel runs to the right end of the bar.
+    QVERIFY(bar->width() - second->geometry().right() < 8);
+}
+
+namespace {
+
+bool hasColour(const QImage &image, const QRect &area, const QColor &colour)
+{
+    const QRgb want = colour.rgb();
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if ((line[x] | 0xff000000u) == want)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The three lines are drawn in their colours inside the plot area (the legend
+// shows the same colours, so it is left out); with ATS_SCREENSHOT_DIR set the
+// pictures are kept for a person to look at.
+void checkDrawn(ResultChart &chart, const QString &name)
+{
+    QTest::qWait(20);
+    const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), chart.size());
+    const QRect plot = chart.chart()->plotArea().toRect().translated(chart.chartView()->pos());
+    QVERIFY(plot.width() > 400 && plot.height() > 100);
+    QVERIFY2(hasColour(image, plot, Qt::red), qPrintable(name));
+    QVERIFY2(hasColour(image, plot, Qt::green), qPrintable(name));
+    QVERIFY2(hasColour(image, plot, QColor(0, 128, 255)), qPrintable(name));
+    const QString dir = qEnvironmentVariable("ATS_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(dir + QStringLiteral("/chart-") + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+void tst_ResultChart::drawsBothKinds()
+{
+    ResultQuery query;
+    QWidget window;
+    window.resize(821, 281);
+    ResultChart chart(&window);
+    chart.setGeometry(0, 0, 821, 281);
+    chart.setQuery(&query);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Rows days;
+    for (int d = 1; d <= 31; ++d) {
+        const QDate day(2001, 12, d);
+        const bool weekend = day.dayOfWeek() >= 6;
+        const double in = weekend ? 20 + d % 3 * 5 : 300 + (d * 37) % 120;
+        const double out = weekend ? 10 + d % 4 * 3 : 220 + (d * 53) % 90;
+        days.append({day.toString(Qt::ISODate), in, QString(), out, QString()});
+    }
+    std::reverse(days.begin(), days.end());
+    chart.switchToDays();
+    query.setRows({"CDATE", "I", "TMI", "O", "TMO"}, days);
+    chart.setPanelText(1, QStringLiteral("Всего отобрано записей: 31"));
+    checkDrawn(chart, QStringLiteral("days"));
+    if (QTest::currentTestFailed())
+        return;
+
+    query.close();
+    Rows hours;
+    for (int h = 0; h < 24; ++h) {
+        const bool busy = h >= 9 && h <= 18;
+        hours.append({qlonglong(h), busy ? 30.5 + (h * 7) % 11 : 1.25 * (h % 4),
+                      QString(), busy ? 22.0 + (h * 5) % 9 : 0.5 * (h % 3), QString()});
+    }
+    chart.switchToHours();
+    query.setRows({"HON", "I", "TM I", "O", "TM O"}, hours);
+    chart.setPanelText(1, QStringLiteral("Всего отобрано записей: 24"));
+    checkDrawn(chart, QStringLiteral("hours"));
+}
+
+QTEST_MAIN(tst_ResultChart)
+#include "tst_resultchart.moc"

@@ -1,0 +1,377 @@
+#include "data/SqliteFunctions.h"
+#include "report/DayCount.h"
+#include "report/DayNumber.h"
+#include "report/ResultQuery.h"
+#include "report/StatementBuilder.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const char *const kConnection = "tst_reportexecution";
+
+qint64 day(int d) // a day of December 2001; 03.12.2001 is a Monday
+{
+    return DayNumber::fromDate(QDate(2001, 12, d));
+}
+
+struct Call
+{
+    QDateTime start;
+    double inp = 60;
+    double outp = 30;
+    qlonglong company = 1;
+    qlonglong calling = 100;
+    QString called = QStringLiteral("200");
+    qlonglong inpCalls = 1;
+};
+
+ReportChoices choices(int kind, bool callCount, int first, int last)
+{
+    ReportChoices c;
+    c.kind = kind;
+    c.callCount = callCount;
+    c.endOfDay = true;
+    c.firstDay = day(first);
+    c.lastDay = day(last);
+    c.companyKey = qlonglong(1);
+    c.dayCount = DayCount::compute(c.firstDay, c.lastDay, c.excluded).text;
+    c.timeOfDay = QTime(12, 0, 0);
+    return c;
+}
+
+} // namespace
+
+class tst_ReportExecution : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void zeroRows_data();
+    void zeroRows();
+    void periodBounds_data();
+    void periodBounds();
+    void invertedPeriodIsEmpty_data();
+    void invertedPeriodIsEmpty();
+    void hourDivisor();
+    void timeTexts_data();
+    void timeTexts();
+    void numberAndTextFilters_data();
+    void numberAndTextFilters();
+    void zeroRowsKeepToTheCompany();
+    void hoursAscending();
+
+private:
+    void add(const Call &call);
+    // Runs the statement for c; fails the test when the database refuses it.
+    bool run(const ReportChoices &c, ResultQuery *result);
+};
+
+void tst_ReportExecution::init()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QLatin1String(kConnection));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+    const QVariant handle = db.driver()->handle();
+    QCOMPARE(QByteArray(handle.typeName()), QByteArray("sqlite3*"));
+    QString error;
+    QVERIFY2(SqliteFunctions::registerAll(*static_cast<sqlite3 *const *>(handle.constData()),
+                                          &error),
+             qPrintable(error));
+
+    QSqlQuery q(db);
+    for (const char *sql : {
+             "CREATE TABLE v_ats_2(cdate TEXT, hon INTEGER, dayofweek INTEGER, start_time TEXT,"
+             " inp REAL, outp REAL, InpCalls INTEGER, OutpCalls INTEGER, id_company INTEGER,"
+             " trunk_number INTEGER, trunk_route_number INTEGER, calling_number INTEGER,"
+             " called_number TEXT)",
+             "CREATE TABLE v_days(day TEXT, dayofweek INTEGER)",
+             "CREATE TABLE ATS_DB(TRUNK_NUMBER INTEGER, trunk_route_number INTEGER)",
+             "CREATE TABLE vedun_holding(ID INTEGER, NAME TEXT)",
+             "INSERT INTO vedun_holding VALUES (1, 'Первая'), (2, 'Вторая')",
+         })
+        QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO v_days VALUES (?, ?)")));
+    for (QDate d(2001, 11, 20); d <= QDate(2001, 12, 20); d = d.addDays(1)) {
+        q.addBindValue(d.toString(Qt::ISODate));
+        q.addBindValue(d.dayOfWeek());
+        QVERIFY(q.exec());
+    }
+}
+
+void tst_ReportExecution::cleanup()
+{
+    QSqlDatabase::database(QLatin1String(kConnection), false).close();
+    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+}
+
+void tst_ReportExecution::add(const Call &call)
+{
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(kConnection)));
+    q.prepare(QStringLiteral("INSERT INTO v_ats_2 VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (const QVariant &v : QVariantList{
+             call.start.date().toString(Qt::ISODate), call.start.time().hour(),
+             call.start.date().dayOfWeek(),
+             call.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), call.inp, call.outp,
+             call.inpCalls, 1, call.company, 1, 1, call.calling, call.called})
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+}
+
+bool tst_ReportExecution::run(const ReportChoices &c, ResultQuery *result)
+{
+    const Statement s = StatementBuilder::build(c);
+    if (!s.bindError.isEmpty()) {
+        qWarning("%s", qPrintable(s.bindError));
+        return false;
+    }
+    result->setConnectionName(QLatin1String(kConnection));
+    result->setSql(s.text());
+    result->setBinds(s.binds);
+    DbError error;
+    if (!result->open(&error)) {
+        qWarning("%s\n%s", qPrintable(error.message), qPrintable(s.text()));
+        return false;
+    }
+    return true;
+}
+
+void tst_ReportExecution::zeroRows_data()
+{
+    QTest::addColumn<bool>("callCount");
+    QTest::newRow("calls") << true;
+    QTest::newRow("durations") << false;
+}
+
+// A week with calls on Monday, Wednesday and the excluded Saturday: one row per day but
+// Saturday, in date order, zero rows on the days without calls.
+void tst_ReportExecution::zeroRows()
+{
+    QFETCH(bool, callCount);
+    add({QDateTime(QDate(2001, 12, 3), QTime(10, 0)), 120, 60});
+    add({QDateTime(QDate(2001, 12, 5), QTime(11, 0)), 240, 60});
+    add({QDateTime(QDate(2001, 12, 8), QTime(11, 0)), 240, 60});
+    add({QDateTime(QDate(2001, 11, 30), QTime(11, 0)), 240, 60}); // outside the period
+
+    ReportChoices c = choices(ReportChoices::DayByDay, callCount, 3, 9);
+    c.excluded[5] = true;
+    ResultQuery r;
+    QVERIFY(run(c, &r));
+    QCOMPARE(r.columnCount(), callCount ? 3 : 5);
+    QCOMPARE(r.columnNames().first(), QStringLiteral("cdate"));
+
+    const QList<int> days{3, 4, 5, 6, 7, 9};
+    QCOMPARE(r.rowCount(), days.size());
+    const int outColumn = callCount ? 2 : 3;
+    for (int i = 0; i < days.size(); ++i) {
+        QCOMPARE(r.value(i, 0), QVariant(QDate(2001, 12, days[i])));
+        double in = 0;
+        if (days[i] == 3)
+            in = callCount ? 1 : 2;
+        else if (days[i] == 5)
+            in = callCount ? 1 : 4;
+        QCOMPARE(r.value(i, 1).toDouble(), in);
+        QCOMPARE(r.value(i, outColumn).toDouble(), in == 0 ? 0.0 : 1.0);
+        if (!callCount && in == 0)
+            QVERIFY(r.value(i, QStringLiteral("TM I")).toString().isEmpty());
+    }
+}
+
+void tst_ReportExecution::periodBounds_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<bool>("endOfDay");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<bool>("inside");
+
+    const QTime noon(12, 0);
+    QTest::newRow("last second, end of day")
+        << QDateTime(QDate(2001, 12, 5), QTime(23, 59, 59)) << true << noon << true;
+    QTest::newRow("first midnight") << QDateTime(QDate(2001, 12, 3), QTime(0, 0)) << true << noon
+                                    << true;
+    QTest::newRow("second before first day")
+        << QDateTime(QDate(2001, 12, 2), QTime(23, 59, 59)) << true << noon << false;
+    QTest::newRow("at 09:05:07") << QDateTime(QDate(2001, 12, 5), QTime(9, 5, 7)) << false
+                                 << QTime(9, 5, 7) << true;
+    QTest::newRow("one second after 09:05:07")
+        << QDateTime(QDate(2001, 12, 5), QTime(9, 5, 8)) << false << QTime(9, 5, 7) << false;
+    QTest::newRow("at 14:05:07") << QDateTime(QDate(2001, 12, 5), QTime(14, 5, 7)) << false
+                                 << QTime(14, 5, 7) << true;
+    QTest::newRow("one second after 14:05:07")
+        << QDateTime(QDate(2001, 12, 5), QTime(14, 5, 8)) << false << QTime(14, 5, 7) << false;
+}
+
+// One call near a bound of 03.12 .. 05.12: counted or not in the hour report, and in the
+// day report either that day's data row or, when it is out, a zero row in its place.
+void tst_ReportExecution::periodBounds()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(bool, endOfDay);
+    QFETCH(QTime, now);
+    QFETCH(bool, inside);
+    add({start});
+
+    ReportChoices c = choices(ReportChoices::HourOfDay, true, 3, 5);
+    c.endOfDay = endOfDay;
+    c.timeOfDay = now;
+    ResultQuery hours;
+    QVERIFY(run(c, &hours));
+    QCOMPARE(hours.rowCount(), inside ? 1 : 0);
+
+    c.kind = ReportChoices::DayByDay;
+    ResultQuery days;
+    QVERIFY(run(c, &days));
+    QCOMPARE(days.rowCount(), 3);
+    qlonglong calls = 0;
+    for (int i = 0; i < 3; ++i)
+        calls += days.value(i, 1).toLongLong();
+    QCOMPARE(calls, inside ? 1 : 0);
+}
+
+void tst_ReportExecution::invertedPeriodIsEmpty_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("callCount");
+    QTest::newRow("hours, calls") << int(ReportChoices::HourOfDay) << true;
+    QTest::newRow("hours, durations") << int(ReportChoices::HourOfDay) << false;
+    QTest::newRow("days, calls") << int(ReportChoices::DayByDay) << true;
+    QTest::newRow("days, durations") << int(ReportChoices::DayByDay) << false;
+}
+
+void tst_ReportExecution::invertedPeriodIsEmpty()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, callCount);
+    for (int d = 3; d <= 5; ++d)
+        add({QDateTime(QDate(2001, 12, d), QTime(10, 0))});
+    const ReportChoices c = choices(kind, callCount, 5, 3);
+    QCOMPARE(c.dayCount, QStringLiteral("-1"));
+    ResultQuery r;
+    QVERIFY(run(c, &r));
+    QCOMPARE(r.rowCount(), 0);
+}
+
+// Five days: each hour's minutes and time texts are the period's sums divided by 5.
+void tst_ReportExecution::hourDivisor()
+{
+    add({QDateTime(QDate(2001, 12, 3), QTime(10, 15)), 300, 100});
+    add({QDateTime(QDate(2001, 12, 4), QTime(10, 45)), 600, 50});
+    add({QDateTime(QDate(2001, 12, 4), QTime(13, 0)), 1497.5, 0}); // 299.5 s a day
+    const ReportChoices c = choices(ReportChoices::HourOfDay, false, 3, 7);
+    QCOMPARE(c.dayCount, QStringLiteral("5"));
+    ResultQuery r;
+    QVERIFY(run(c, &r));
+    QCOMPARE(r.columnNames(), (QStringList{"HON", "I", "TM I", "O", "TM O"}));
+    QCOMPARE(r.rowCount(), 2);
+    QCOMPARE(r.value(0, 0).toLongLong(), 11);
+    QCOMPARE(r.value(0, 1).toDouble(), 3.0);          // 900 s / 60 / 5
+    QCOMPARE(r.value(0, 2).toString(), QStringLiteral("00:03:00"));
+    QCOMPARE(r.value(0, 3).toDouble(), 0.5);          // 150 s / 60 / 5
+    QCOMPARE(r.value(0, 4).toString(), QStringLiteral("00:00:30"));
+    QCOMPARE(r.value(1, 0).toLongLong(), 14);
+    QCOMPARE(r.value(1, 1).toDouble(), 4.99);
+    QCOMPARE(r.value(1, 2).toString(), QStringLiteral("00:05:00"));
+    QCOMPARE(r.value(1, 4).toString(), QStringLiteral("00:00:00"));
+}
+
+void tst_ReportExecution::timeTexts_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("minutes");
+    QTest::newRow("3725 s") << 3725.0 << "01:02:05" << 62.08;
+    QTest::newRow("59.6 s") << 59.6 << "00:01:00" << 0.99;
+    QTest::newRow("3599.5 s") << 3599.5 << "01:00:00" << 59.99;
+    QTest::newRow("59.4 s") << 59.4 << "00:00:59" << 0.99;
+    QTest::newRow("360000 s") << 360000.0 << "100:00:00" << 6000.0;
+}
+
+void tst_ReportExecution::timeTexts()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QFETCH(double, minutes);
+    add({QDateTime(QDate(2001, 12, 3), QTime(10, 0)), seconds, seconds});
+    ResultQuery r;
+    QVERIFY(run(choices(ReportChoices::DayByDay, false, 3, 3), &r));
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.value(0, QStringLiteral("I")).toDouble(), minutes);
+    QCOMPARE(r.value(0, QStringLiteral("TM I")).toString(), text);
+    QCOMPARE(r.value(0, QStringLiteral("TM O")).toString(), text);
+}
+
+void tst_ReportExecution::numberAndTextFilters_data()
+{
+    QTest::addColumn<QString>("calling");
+    QTest::addColumn<QString>("called");
+    QTest::addColumn<qlonglong>("calls");
+    QTest::newRow("calling 0123 is 123") << "0123" << "" << qlonglong(1);
+    QTest::newRow("calling with blanks") << " 123 " << "" << qlonglong(1);
+    QTest::newRow("called 0123 is text") << "" << "0123" << qlonglong(10);
+    QTest::newRow("called 123") << "" << "123" << qlonglong(101);
+    QTest::newRow("called hostile") << "" << "' OR '1'='1" << qlonglong(0);
+    QTest::newRow("both") << "789" << "123" << qlonglong(100);
+}
+
+void tst_ReportExecution::numberAndTextFilters()
+{
+    QFETCH(QString, calling);
+    QFETCH(QString, called);
+    QFETCH(qlonglong, calls);
+    const QDateTime at(QDate(2001, 12, 3), QTime(10, 0));
+    add({at, 60, 60, 1, 123, QStringLiteral("123"), 1});
+    add({at, 60, 60, 1, 456, QStringLiteral("0123"), 10});
+    add({at, 60, 60, 1, 789, QStringLiteral("123"), 100});
+    ReportChoices c = choices(ReportChoices::HourOfDay, true, 3, 3);
+    c.calling = calling;
+    c.called = called;
+    ResultQuery r;
+    QVERIFY(run(c, &r));
+    QCOMPARE(r.rowCount(), calls ? 1 : 0);
+    if (calls)
+        QCOMPARE(r.value(0, 1).toLongLong(), calls);
+}
+
+// Another company's calls neither count nor keep the zero row of their day away.
+void tst_ReportExecution::zeroRowsKeepToTheCompany()
+{
+    add({QDateTime(QDate(2001, 12, 3), QTime(10, 0)), 60, 60, 1, 100, "200", 1});
+    add({QDateTime(QDate(2001, 12, 3), QTime(11, 0)), 60, 60, 2, 100, "200", 10});
+    add({QDateTime(QDate(2001, 12, 4), QTime(10, 0)), 60, 60, 2, 100, "200", 10});
+    ResultQuery r;
+    QVERIFY(run(choices(ReportChoices::DayByDay, true, 3, 5), &r));
+    QCOMPARE(r.rowCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(r.value(i, 0), QVariant(QDate(2001, 12, 3 + i)));
+    QCOMPARE(r.value(0, 1).toLongLong(), 1);
+    QCOMPARE(r.value(1, 1).toLongLong(), 0);
+    QCOMPARE(r.value(2, 1).toLongLong(), 0);
+}
+
+// Hours come in numeric order whatever order the calls were stored in.
+void tst_ReportExecution::hoursAscending()
+{
+    for (int h : {23, 0, 9, 12, 1})
+        add({QDateTime(QDate(2001, 12, 3), QTime(h, 30))});
+    ResultQuery r;
+    QVERIFY(run(choices(ReportChoices::HourOfDay, true, 3, 3), &r));
+    QList<qlonglong> hons;
+    for (int i = 0; i < r.rowCount(); ++i)
+        hons << r.value(i, 0).toLongLong();
+    QCOMPARE(hons, (QList<qlonglong>{1, 2, 10, 13, 24}));
+}
+
+QTEST_GUILESS_MAIN(tst_ReportExecution)
+#include "tst_reportexecution.moc"
