@@ -4,6 +4,8 @@
 #include "data/ErrorDisplay.h"
 #include "data/Settings.h"
 #include "data/TDMC.h"
+#include "print/PdfExport.h"
+#include "print/PrintReports.h"
 #include "report/Clock.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
@@ -68,7 +70,8 @@ QString ReportCommand::usage()
         "  --trunk T, --route R, --calling N, --called TEXT   the four filters\n"
         "  --company NAME           the company; default the name of holding 1\n"
         "  --sql                    print the statement and its bound values; do not run it\n"
-        "  --csv FILE               also write the rows as CSV; \"-\" writes them to standard output\n");
+        "  --csv FILE               also write the rows as CSV; \"-\" writes them to standard output\n"
+        "  --pdf FILE               also write the printed report as PDF\n");
 }
 
 QString ReportCommand::csvField(const QString &text)
@@ -125,9 +128,10 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
     const QCommandLineOption company(QStringLiteral("company"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption sql(QStringLiteral("sql"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     p.addOptions({config, kind, from, to, now, endOfDay, exclude, calls, trunk, route, calling, called, company,
-                  sql, csv, help});
+                  sql, csv, pdf, help});
 
     const auto bad = [&](const QString &why) {
         err << "ats-report report: " << why << "\n" << usage();
@@ -158,6 +162,12 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
         if (!moment.isValid())
             return bad(QStringLiteral("--now must be \"DD.MM.YYYY HH:MM:SS\", not \"%1\"").arg(p.value(now)));
         Clock::set(moment);
+    }
+    // The window reads a date it cannot read as day 0; a command line gets told instead.
+    for (const QCommandLineOption *o : {&from, &to}) {
+        const QString d = p.value(*o);
+        if (p.isSet(*o) && DayNumber::parse(d) == 0 && d != DayNumber::text(0))
+            return bad(QStringLiteral("--%1 must be a day as DD.MM.YYYY, not \"%2\"").arg(o->names().constFirst(), d));
     }
 
     ConnectionSettings settings;
@@ -243,6 +253,24 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
                     << Qt::endl;
                 return 1;
             }
+        }
+    }
+    if (p.isSet(pdf)) {
+        // The printed document of the report kind, from the same rows and variables.
+        PrintReports reports(q);
+        Report &report = reports.choose(c.kind);
+        PrintReports::setVariables(report, c.calling, c.trunk, DayNumber::toDate(c.firstDay),
+                                   DayNumber::toDate(c.lastDay), c.callCount);
+        PreparedDocument document;
+        ReportError re;
+        if (!reports.loadError.isEmpty() || !report.prepare(&document, &re)) {
+            err << (reports.loadError.isEmpty() ? re.text() : reports.loadError) << Qt::endl;
+            return 1;
+        }
+        QString why;
+        if (!writePdf(document, p.value(pdf), &why)) {
+            err << why << Qt::endl;
+            return 1;
         }
     }
     if (!csvToStdout) {

@@ -3,6 +3,9 @@
 #include "app/DateEdit.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
+#include "print/FontSubstitutes.h"
+#include "print/PrintReports.h"
+#include "print/gui/ReportViewer.h"
 #include "report/Clock.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
@@ -51,6 +54,7 @@ TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
     : QWidget(parent)
     , m_dmc(dmc)
     , m_errors(errors)
+    , m_reports(std::make_unique<PrintReports>(dmc->OCIQuery2))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Приложение \"АТС\""));
@@ -58,9 +62,11 @@ TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
     buildControls();
 }
 
+TForm1::~TForm1() = default;
+
 void TForm1::buildControls()
 {
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(resolvedFontFamily(QStringLiteral("MS Sans Serif")));
     f.setPixelSize(11);
     setFont(f);
     setBackgroundRole(QPalette::Button);
@@ -109,10 +115,9 @@ void TForm1::buildControls()
         bf.setBold(true);
         bf.setPixelSize(12);
         lblInfoDays->setFont(bf);
-        QPalette p = lblInfoDays->palette();
-        p.setColor(QPalette::WindowText, p.color(QPalette::Highlight));
-        lblInfoDays->setPalette(p);
-        lblInfoDays->setAttribute(Qt::WA_TranslucentBackground);
+        lblInfoDays->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); background: transparent;"
+                                                  " font-family: \"%1\"; font-size: 12px; font-weight: bold; }")
+                                       .arg(f.family()));
         lblInfoDays->adjustSize();
     }
 
@@ -150,7 +155,7 @@ void TForm1::buildControls()
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->verticalHeader()->setDefaultSectionSize(17);
-    DBGridEh1->verticalHeader()->setFixedWidth(12);
+    DBGridEh1->verticalHeader()->hide();
     DBGridEh1->horizontalHeader()->setDefaultSectionSize(64);
 
     lblTotalIn = label(g, "lblTotalIn", QStringLiteral("Всего входящих:"), 435, 162);
@@ -375,6 +380,7 @@ void TForm1::Button2Click()
     }
     if (!Button1Click())
         return;
+    m_rowsCountCalls = c.callCount;
     Button6->setEnabled(true);
 }
 
@@ -405,6 +411,21 @@ bool TForm1::Button1Click()
 
 void TForm1::Button6Click()
 {
-    if (printHandler)
-        printHandler(this);
+    Report &report = m_reports->choose(typeRepIndex());
+    PrintReports::setVariables(report, cbNumber->text(), cbTr_Num->currentText(), DateEditAt->date(),
+                               DateEditTo->date(), m_rowsCountCalls);
+    if (!m_reports->loadError.isEmpty()) {
+        m_errors->showMessage(m_reports->loadError);
+        return;
+    }
+    // A result that cannot be opened is a database error, shown as such; no preview.
+    ResultQuery *q = m_dmc->OCIQuery2;
+    if (!q->isOpen()) {
+        DbError e;
+        if (!q->open(&e)) {
+            m_errors->showDbError(e);
+            return;
+        }
+    }
+    ReportViewer::showReport(report, this);
 }

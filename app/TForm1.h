@@ -6,9 +6,10 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
+#include <memory>
 
 class DateEdit;
+class PrintReports;
 class ErrorDisplay;
 class QButtonGroup;
 class QCheckBox;
@@ -29,6 +30,7 @@ class TForm1 : public QWidget
     Q_OBJECT
 public:
     TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent = nullptr);
+    ~TForm1() override;
 
     // Controls, named as the window's design names them.
     QGroupBox *FomatTime;
@@ -91,8 +93,8 @@ public:
     bool Button1Click();
     void Button6Click();
 
-    // Called by "Печать"; set by the printing code.
-    std::function<void(TForm1 *)> printHandler;
+    // The report components; the window owns them.
+    PrintReports *reports() const { return m_reports.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -107,4 +109,6 @@ private:
     QButtonGroup *m_typeRepGroup;
     QList<BoundValue> m_binds;
     bool m_widthFixed = false;
+    bool m_rowsCountCalls = false; // the count mode of the rows the last report made
+    std::unique_ptr<PrintReports> m_reports;
 };

@@ -1,6 +1,13 @@
 #pragma once
 
-// Maps the template fonts that may be missing ("Comic Sans MS", "Arial",
+#include <QString>
+
+// Maps the designed fonts that may be missing ("Comic Sans MS", "Arial",
 // "MS Sans Serif") to installed families with Cyrillic glyphs. Call once at start-up,
 // after the QGuiApplication exists.
 void installFontSubstitutes();
+
+// The family to draw `family` with: itself when installed, else the first installed
+// substitute with Cyrillic glyphs. The system's own font matching is not trusted here:
+// it may pick a face without Cyrillic (a script face for "Comic Sans MS").
+QString resolvedFontFamily(const QString &family);

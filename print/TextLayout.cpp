@@ -1,5 +1,7 @@
 #include "print/TextLayout.h"
 
+#include "print/FontSubstitutes.h"
+
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -13,7 +15,7 @@ double fontHeight(const TemplateFont &f)
 
 QFont font(const TemplateFont &f)
 {
-    QFont q(f.family);
+    QFont q(resolvedFontFamily(f.family));
     q.setPixelSize(qMax(1, int(std::lround(fontHeight(f) * Scale))));
     q.setBold(f.bold);
     q.setItalic(f.italic);

@@ -1,5 +1,7 @@
 #include "report/gui/ResultChart.h"
 
+#include "print/FontSubstitutes.h"
+
 #include "report/DayNumber.h"
 #include "report/ResultQuery.h"
 
@@ -93,14 +95,15 @@ ResultChart::ResultChart(QWidget *parent)
 
     m_chart = new QChart;
     m_chart->setTitle(QStringLiteral("Загруженность линии"));
-    QFont titleFont(QStringLiteral("Arial"));
+    QFont titleFont(resolvedFontFamily(QStringLiteral("Arial")));
     titleFont.setPixelSize(11);
     m_chart->setTitleFont(titleFont);
     m_chart->setTitleBrush(Qt::white);
+    // The gradient's end colour lies at the top, so the white title stands on grey.
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, QColor(133, 133, 133));
+    gradient.setColorAt(0, QColor(133, 133, 133));
+    gradient.setColorAt(1, Qt::white);
     m_chart->setBackgroundBrush(gradient);
     m_chart->setBackgroundRoundness(0);
     m_chart->setDropShadowEnabled(false);

@@ -3,6 +3,7 @@
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
+#include "print/gui/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/gui/ResultChart.h"
 
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPrintPreviewWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -247,6 +250,47 @@ private slots:
         f->TypeRepItem0->click();
         QVERIFY(f->lblInfoDays->isVisible());
         QVERIFY(!f->Button6->isEnabled());
+    }
+
+    // "Печать" opens the preview of the report kind's document, portrait or landscape,
+    // and leaves the grid on the last row.
+    void printOpensThePreview_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("Суточные") << 0 << QPageLayout::Portrait;
+        QTest::newRow("По дням") << 1 << QPageLayout::Landscape;
+    }
+
+    void printOpensThePreview()
+    {
+        QFETCH(int, kind);
+        QFETCH(QPageLayout::Orientation, orientation);
+        TForm1 *f = m_form.get();
+        f->DateEditAt->setText(QStringLiteral("14.12.2026"));
+        f->DateEditTo->setText(QStringLiteral("17.12.2026"));
+        f->setTypeRepIndex(kind);
+        f->Button2Click();
+        QVERIFY(f->Button6->isEnabled());
+        m_dmc->OCIQuery2->setCurrentRow(0);
+        int previews = 0;
+        QPageLayout::Orientation seen = QPageLayout::Portrait;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                ++previews;
+                seen = d->previewWidget()->orientation();
+                d->reject();
+            }
+        });
+        closer.start(20);
+        f->Button6Click();
+        closer.stop();
+        QCOMPARE(previews, 1);
+        QCOMPARE(seen, orientation);
+        QCOMPARE(m_dmc->OCIQuery2->currentRow(), m_dmc->OCIQuery2->rowCount() - 1);
+        QCOMPARE(f->DBGridEh1->currentIndex().row(), m_dmc->OCIQuery2->rowCount() - 1);
+        QVERIFY(m_errors.shown.isEmpty());
     }
 
     void hints()

@@ -191,6 +191,43 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.readAll()), r.out);
     }
 
+    void pdfOfBothKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("pageSize");
+        QTest::newRow("hour") << "hour" << "595 x 842 pts (A4)";
+        QTest::newRow("day") << "day" << "842 x 595 pts (A4)";
+    }
+
+    void pdfOfBothKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, pageSize);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.path() + QStringLiteral("/r.pdf");
+        const QString csv = dir.path() + QStringLiteral("/r.csv");
+        const Run r = runCommand({QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--kind"),
+                                  kind, QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--to"),
+                                  QStringLiteral("07.12.2001"), QStringLiteral("--calling"), QStringLiteral("74951234567"),
+                                  QStringLiteral("--trunk"), QStringLiteral("10"), QStringLiteral("--pdf"), pdf,
+                                  QStringLiteral("--csv"), csv});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains(QStringLiteral("Всего отобрано записей:")));
+        QVERIFY(QFileInfo(csv).size() > 0);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished();
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(pageSize));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished();
+        const QString t = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(t.contains(QStringLiteral("по тел. номеру: 74951234567, по TRUNK'у: 10")), qPrintable(t));
+        QVERIFY(t.contains(QLatin1String("01.12.2001")) && t.contains(QLatin1String("07.12.2001")));
+    }
+
     void exitStatuses_data()
     {
         QTest::addColumn<QStringList>("args");

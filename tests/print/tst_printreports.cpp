@@ -1,0 +1,216 @@
+#include "print/PdfExport.h"
+#include "print/PrintReports.h"
+#include "report/DayNumber.h"
+#include "report/ResultQuery.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Rows = QVector<QVector<QVariant>>;
+
+// Lines of one text object, in print order; an empty line draws nothing.
+QStringList textOf(const PreparedDocument &doc, const QString &object)
+{
+    QStringList lines;
+    for (const PreparedPage &p : doc.pages)
+        for (const PreparedItem &i : p.items)
+            if (i.kind == PreparedItem::Text && i.object == object)
+                lines << i.text;
+    return lines;
+}
+
+const PreparedItem *chartOf(const PreparedDocument &doc)
+{
+    for (const PreparedPage &p : doc.pages)
+        for (const PreparedItem &i : p.items)
+            if (i.kind == PreparedItem::Chart)
+                return &i;
+    return nullptr;
+}
+
+QString run(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_PrintReports : public QObject
+{
+    Q_OBJECT
+
+    ResultQuery m_rows;
+    std::unique_ptr<PrintReports> m_reports;
+
+    PreparedDocument print(int kind, const QDate &from, const QDate &to, bool calls = false,
+                           const QString &number = QString(), const QString &trunk = QString())
+    {
+        Report &r = m_reports->choose(kind);
+        PrintReports::setVariables(r, number, trunk, from, to, calls);
+        PreparedDocument doc;
+        ReportError e;
+        if (!r.prepare(&doc, &e))
+            qWarning("prepare: %s", qPrintable(e.text()));
+        return doc;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        m_reports = std::make_unique<PrintReports>(&m_rows);
+        QVERIFY2(m_reports->loadError.isEmpty(), qPrintable(m_reports->loadError));
+    }
+
+    void hourOfDayChartAndTotals()
+    {
+        // I and O of 90 and 30 give 1,5-like pieces only when divided; the figures are
+        // taken as the result holds them.
+        m_rows.setRows({"HON", "I", "TM I", "O", "TM O"},
+                       Rows{{1LL, 1.5, "", 0.5, ""}, {2LL, 10.25, "", 2.0, ""}, {5LL, 3.0, "", 1.0, ""}});
+        const PreparedDocument doc = print(0, QDate(2001, 12, 1), QDate(2001, 12, 7));
+        QVERIFY(!doc.landscape);
+        QCOMPARE(doc.pages.size(), 1);
+        const PreparedItem *chart = chartOf(doc);
+        QVERIFY(chart);
+        QVERIFY(!chart->chart.backgroundOnly);
+        QCOMPARE(chart->chart.titles, (QStringList{"Общее", "Входящие", "Исходящие"}));
+        QCOMPARE(chart->chart.series.at(0), (QVector<double>{0, 2.0, 12.25, 0, 0, 4.0}));
+        QCOMPARE(chart->chart.series.at(1), (QVector<double>{0, 1.5, 10.25, 0, 0, 3.0}));
+        QCOMPARE(chart->chart.series.at(2), (QVector<double>{0, 0.5, 2.0, 0, 0, 1.0}));
+        QCOMPARE(chart->colour, QColor(192, 192, 192));
+        // 14.75 + 3.5 = 18.25 -> 18; 14.75 -> 15; 3.5 -> 4.
+        QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость: 18 мин.", "из них", "   входящих: 15 мин.",
+                                                    "   исходящих: 4 мин."}));
+        QCOMPARE(textOf(doc, "Memo1"),
+                 (QStringList{"Занятость линии за период c", "по тел. номеру: , по TRUNK'у: "}));
+        QCOMPARE(textOf(doc, "Memo2"), QStringList{"01.12.2001"});
+        QCOMPARE(textOf(doc, "Memo4"), QStringList{"07.12.2001"});
+        // After a print the rows stand on the last one.
+        QCOMPARE(m_rows.currentRow(), 2);
+    }
+
+    void singleRowAtHour24()
+    {
+        m_rows.setRows({"HON", "I", "O"}, Rows{{24LL, 7LL, 3LL}});
+        const PreparedDocument doc = print(0, QDate(2001, 12, 1), QDate(2001, 12, 1), true, "0123", "5");
+        const PreparedItem *chart = chartOf(doc);
+        QVERIFY(chart);
+        QCOMPARE(chart->chart.series.at(0).size(), 25);
+        QCOMPARE(chart->chart.series.at(0).last(), 10.0);
+        QCOMPARE(chart->chart.series.at(0).at(23), 0.0);
+        QCOMPARE(textOf(doc, "Memo5").first(), QStringLiteral("Общая занятость: 10 зв."));
+        QCOMPARE(textOf(doc, "Memo1").last(), QStringLiteral("по тел. номеру: 0123, по TRUNK'у: 5"));
+    }
+
+    void dayByDayPositions_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QList<int>>("rowDays"); // days of December 2001 that have rows
+        QTest::addColumn<QList<int>>("zeros");   // positions that hold 0
+        QTest::addColumn<int>("points");
+        // 3.12.2001 is a Monday.
+        QTest::newRow("week, Sunday excluded") << QDate(2001, 12, 3) << QList<int>{3, 4, 5, 6, 7, 8} << QList<int>{}
+                                               << 6;
+        QTest::newRow("week, Wednesday excluded") << QDate(2001, 12, 3) << QList<int>{3, 4, 6, 7, 8, 9}
+                                                  << QList<int>{2} << 7;
+        QTest::newRow("first day excluded") << QDate(2001, 12, 3) << QList<int>{4, 5} << QList<int>{0} << 3;
+        QTest::newRow("first date moved earlier") << QDate(2001, 12, 1) << QList<int>{3, 4} << QList<int>{0, 1} << 4;
+        // A first date after the first row: each row goes to the next position.
+        QTest::newRow("first date moved later") << QDate(2001, 12, 10) << QList<int>{3, 4, 14} << QList<int>{2, 3}
+                                                << 5;
+    }
+
+    void dayByDayPositions()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QList<int>, rowDays);
+        QFETCH(QList<int>, zeros);
+        QFETCH(int, points);
+        Rows rows;
+        for (int d : rowDays)
+            rows.push_back({QDate(2001, 12, d), 1.0, QString(), 2.0, QString()});
+        m_rows.setRows({"cdate", "I", "TM I", "O", "TM O"}, rows);
+        const PreparedDocument doc = print(1, from, QDate(2001, 12, 31));
+        QVERIFY(doc.landscape);
+        const PreparedItem *chart = chartOf(doc);
+        QVERIFY(chart);
+        QCOMPARE(chart->colour, QColor(Qt::white));
+        const QVector<double> total = chart->chart.series.at(0);
+        QCOMPARE(total.size(), points);
+        for (int i = 0; i < total.size(); ++i)
+            QCOMPARE(total.at(i), zeros.contains(i) ? 0.0 : 3.0);
+    }
+
+    void emptyResult()
+    {
+        m_rows.setRows({"HON", "I", "O"}, Rows{});
+        for (int kind : {0, 1}) {
+            const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 2));
+            const PreparedItem *chart = chartOf(doc);
+            QVERIFY(chart);
+            QVERIFY(chart->chart.backgroundOnly);
+            QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость:  мин.", "из них", "   входящих:  мин.",
+                                                        "   исходящих:  мин."}));
+            QCOMPARE(textOf(doc, "Memo1").first(), QStringLiteral("Занятость линии за период c"));
+        }
+    }
+
+    void invalidDateAndRepeatedPrints()
+    {
+        m_rows.setRows({"HON", "I", "O"}, Rows{{3LL, 2LL, 1LL}});
+        const PreparedDocument a = print(0, QDate(), QDate(2001, 12, 2), true);
+        QCOMPARE(textOf(a, "Memo2"), QStringList{"30.12.1899"});
+        const PreparedDocument b = print(0, QDate(), QDate(2001, 12, 2), true);
+        QCOMPARE(textOf(b, "Memo5"), textOf(a, "Memo5"));
+        QCOMPARE(chartOf(b)->chart.series, chartOf(a)->chart.series);
+        // The variables are read at print time: new texts, same rows.
+        const PreparedDocument c = print(0, QDate(2001, 11, 30), QDate(2001, 12, 2), true, "555");
+        QCOMPARE(textOf(c, "Memo2"), QStringList{"30.11.2001"});
+        QCOMPARE(textOf(c, "Memo1").last(), QStringLiteral("по тел. номеру: 555, по TRUNK'у: "));
+        QCOMPARE(chartOf(c)->chart.series, chartOf(a)->chart.series);
+    }
+
+    void pdfDocuments_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("pageSize");
+        QTest::newRow("hour-of-day portrait") << 0 << "595 x 842 pts (A4)";
+        QTest::newRow("day-by-day landscape") << 1 << "842 x 595 pts (A4)";
+    }
+
+    void pdfDocuments()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, pageSize);
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("poppler-utils are not installed");
+        if (kind == 0)
+            m_rows.setRows({"HON", "I", "O"}, Rows{{10LL, 100.4, 50LL}, {11LL, 20LL, 9.7}});
+        else
+            m_rows.setRows({"cdate", "I", "O"}, Rows{{QDate(2001, 12, 1), 100.4, 50LL}, {QDate(2001, 12, 2), 20LL, 9.7}});
+        const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 2), false, "74951234567", "12");
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/r.pdf");
+        QString why;
+        QVERIFY2(writePdf(doc, file, &why), qPrintable(why));
+        const QString info = run("pdfinfo", {file});
+        QVERIFY2(info.contains(pageSize), qPrintable(info));
+        QVERIFY2(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")).match(info).hasMatch(), qPrintable(info));
+        const QString text = run("pdftotext", {"-layout", file, "-"});
+        for (const char *s : {"Занятость линии за период c", "01.12.2001", "02.12.2001",
+                              "по тел. номеру: 74951234567, по TRUNK'у: 12", "Общая занятость: 180 мин.",
+                              "входящих: 120 мин.", "исходящих: 60 мин."})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    }
+};
+
+QTEST_MAIN(tst_PrintReports)
+#include "tst_printreports.moc"
