@@ -293,6 +293,48 @@ private slots:
         QVERIFY(m_errors.shown.isEmpty());
     }
 
+    // A filter that cannot be bound stops the report before it runs, in the state a
+    // failed statement leaves; an empty result keeps the totals of the last report.
+    void failedAndEmptyReports()
+    {
+        TForm1 *f = m_form.get();
+        f->DateEditAt->setText(QStringLiteral("14.12.2026"));
+        f->DateEditTo->setText(QStringLiteral("16.12.2026"));
+        f->Button2Click();
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
+        QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих: 0:3:39")); // (3,33 + 0,33) min a day
+        const QString totalIn = f->lblTotalIn->text();
+        QVERIFY(f->Button6->isEnabled());
+
+        f->cbTr_Num->setEditText(QStringLiteral("12a"));
+        f->setTypeRepIndex(1);
+        f->setTypeRepIndex(0);
+        QVERIFY(!f->Button6->isEnabled());
+        f->Button2Click();
+        QCOMPARE(m_errors.shown.size(), 1);
+        QVERIFY2(m_errors.shown.first().contains(QStringLiteral("По транку")), qPrintable(m_errors.shown.first()));
+        QVERIFY(m_errors.shown.first().contains(QLatin1String("12a")));
+        QVERIFY(f->Memo->toPlainText().startsWith(QLatin1String("SELECT HON+1 HON")));
+        QVERIFY(!f->Memo->toPlainText().contains(QLatin1String("12a")));
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 0);
+        QCOMPARE(f->DBChart1->bottomAxisTitle(), QStringLiteral("Часы"));
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Выполнение запроса..."));
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
+        QCOMPARE(f->lblTotalIn->text(), totalIn);
+        QVERIFY(!f->Button6->isEnabled());
+
+        // The next report works; with no rows the totals stay as they were.
+        f->cbTr_Num->setEditText(QString());
+        f->DateEditAt->setText(QStringLiteral("01.01.2026"));
+        f->DateEditTo->setText(QStringLiteral("02.01.2026"));
+        f->Button2Click();
+        QCOMPARE(m_errors.shown.size(), 1);
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 0"));
+        QCOMPARE(f->DBChart1->panelText(0), QString());
+        QCOMPARE(f->lblTotalIn->text(), totalIn);
+        QVERIFY(f->Button6->isEnabled());
+    }
+
     void hints()
     {
         TForm1 *f = m_form.get();
