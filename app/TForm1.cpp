@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,7 +392,10 @@ bool TForm1::Button1Click()
     q->setSql(Memo->toPlainText());
     q->setBinds(m_binds);
     DbError e;
-    if (!q->open(&e)) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = q->open(&e);
+    QGuiApplication::restoreOverrideCursor();
+    if (!opened) {
         m_errors->showDbError(e);
         return false;
     }
