@@ -62,7 +62,8 @@ QString ReportCommand::usage()
     return QStringLiteral(
         "Usage: ats-report report [--config FILE] [options]\n"
         "  --kind hour|day          report kind: hour-of-day averages (default) or one row per day\n"
-        "  --from DATE, --to DATE   first and last day as DD.MM.YYYY; default today\n"
+        "  --from DATE, --to DATE   first and last day as DD.MM.YYYY; default today; a text that is\n"
+        "                           no valid date counts as 30.12.1899, as in the window\n"
         "  --now \"DD.MM.YYYY HH:MM:SS\"  the clock; default the system clock\n"
         "  --end-of-day             the period runs to 23:59:59 of its last day\n"
         "  --exclude LIST           weekdays to leave out: mon,tue,wed,thu,fri,sat,sun\n"
@@ -163,13 +164,6 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
             return bad(QStringLiteral("--now must be \"DD.MM.YYYY HH:MM:SS\", not \"%1\"").arg(p.value(now)));
         Clock::set(moment);
     }
-    // The window reads a date it cannot read as day 0; a command line gets told instead.
-    for (const QCommandLineOption *o : {&from, &to}) {
-        const QString d = p.value(*o);
-        if (p.isSet(*o) && DayNumber::parse(d) == 0 && d != DayNumber::text(0))
-            return bad(QStringLiteral("--%1 must be a day as DD.MM.YYYY, not \"%2\"").arg(o->names().constFirst(), d));
-    }
-
     ConnectionSettings settings;
     QString why;
     if (!Settings::load(p.value(config), &settings, &why)) {

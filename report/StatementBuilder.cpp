@@ -147,8 +147,10 @@ Statement StatementBuilder::build(const ReportChoices &c)
         if (const auto v = parseNumber(*f->text)) {
             s.binds << BoundValue{name, QVariant(*v)};
         } else if (s.bindError.isEmpty()) {
+            // A pasted page of text is quoted by its beginning only.
+            const QString shown = f->text->size() > 60 ? f->text->left(60) + QStringLiteral("…") : *f->text;
             s.bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
-                              .arg(QString::fromUtf16(f->box), *f->text);
+                              .arg(QString::fromUtf16(f->box), shown);
         }
     }
     return s;

@@ -233,7 +233,8 @@ void tst_StatementBuilder::hostileFilterTexts()
                 QCOMPARE(s.binds.last().value, QVariant(text));
             } else {
                 QVERIFY(!s.bindError.isEmpty());
-                QVERIFY(s.bindError.contains(text));
+                QVERIFY(s.bindError.contains(text.left(60)));
+                QVERIFY(s.bindError.size() < 200);
             }
         }
     }
@@ -289,6 +290,8 @@ void tst_StatementBuilder::notANumber_data()
                              << "Значение фильтра «Номер звонящего» не является числом: «x»";
     QTest::newRow("first bad box named") << "1" << "r" << "c"
                                          << "Значение фильтра «По роутингу» не является числом: «r»";
+    QTest::newRow("long text quoted by its start") << QString(70, u'x') << "" << ""
+        << QString("Значение фильтра «По транку» не является числом: «" + QString(60, u'x') + "…»");
 }
 
 void tst_StatementBuilder::notANumber()

@@ -1,0 +1,278 @@
+// Bad operator input, as typed into the window and given to the headless command: every
+// case ends in a correct result or an error that names the field, the statement text
+// never carries the input, and the next report still works.
+#include "app/DateEdit.h"
+#include "app/TForm1.h"
+#include "data/Connector.h"
+#include "data/ErrorDisplay.h"
+#include "data/TDMC.h"
+#include "report/Clock.h"
+#include "report/gui/ResultChart.h"
+
+#include "../common/FixtureDb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+class RecordingErrors : public ErrorDisplay
+{
+public:
+    QStringList shown;
+    void showDbError(const DbError &e) override { shown << e.message; }
+    void showMessage(const QString &t) override { shown << t; }
+};
+
+enum Field { Trunk, Route, Calling, Called, Company, DateFrom, DateTo };
+
+struct Run
+{
+    int status = -1; // -1: crashed or hung
+    QString out;
+    QString err;
+};
+
+Run runCommand(const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
+    p.setArguments(args);
+    p.start();
+    if (!p.waitForFinished(60000))
+        p.kill();
+    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString From = QStringLiteral("01.12.2001");
+const QString To = QStringLiteral("07.12.2001");
+const QString Holding1 = QStringLiteral("ООО «Связь»");
+
+} // namespace
+
+class tst_BadInput : public QObject
+{
+    Q_OBJECT
+
+    FixtureDb m_fx;
+    QString m_ini;
+    RecordingErrors m_errors;
+    std::unique_ptr<TDMC> m_dmc;
+    std::unique_ptr<TForm1> m_form;
+
+    // The window's choices for the reference report: holding 1, the first week of
+    // December 2001, hour-of-day, durations, no filters.
+    void resetWindow()
+    {
+        TForm1 *f = m_form.get();
+        f->DateEditAt->setText(From);
+        f->DateEditTo->setText(To);
+        f->cbTr_Num->setEditText(QString());
+        f->cbRt_Num->setEditText(QString());
+        f->cbNumber->setText(QString());
+        f->cbNumberTo->setText(QString());
+        f->ID_Comp->setEditText(Holding1);
+    }
+
+    void setField(Field field, const QString &value)
+    {
+        TForm1 *f = m_form.get();
+        switch (field) {
+        case Trunk: f->cbTr_Num->setEditText(value); break;
+        case Route: f->cbRt_Num->setEditText(value); break;
+        case Calling: f->cbNumber->setText(value); break;
+        case Called: f->cbNumberTo->setText(value); break;
+        case Company: f->ID_Comp->setEditText(value); break;
+        case DateFrom: f->DateEditAt->setText(value); break;
+        case DateTo: f->DateEditTo->setText(value); break;
+        }
+    }
+
+    // A harmless value that takes the builder down the same branches.
+    static QString neutral(Field field, const QString &value)
+    {
+        if (field == Company)
+            return QStringLiteral("нет такой");
+        return value.isEmpty() ? QString() : QStringLiteral("1");
+    }
+
+    static QStringList commandArgs(Field field, const QString &value)
+    {
+        static const char *const options[] = {"--trunk", "--route", "--calling", "--called",
+                                               "--company", "--from", "--to"};
+        QStringList a = {QStringLiteral("--from"), From, QStringLiteral("--to"), To,
+                         QStringLiteral("--now"), QStringLiteral("20.12.2026 10:15:30")};
+        a << QLatin1String(options[field]) << value;
+        return a;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
+        m_fx.addStandardLists();
+        // Holding 1 has calls in hours 10, 0 and 23; holding 2 one call at noon.
+        m_fx.addCall(QStringLiteral("2001-12-03 10:00:00"), 3725, 61);
+        m_fx.addCall(QStringLiteral("2001-12-03 10:30:00"), 0, 125.5);
+        m_fx.addCall(QStringLiteral("2001-12-05 00:00:00"), 90, 30, 1, 20);
+        m_fx.addCall(QStringLiteral("2001-12-06 23:59:59"), 30, 0);
+        m_fx.addCall(QStringLiteral("2001-12-04 12:00:00"), 500, 500, 2);
+        m_ini = m_fx.writeConfig();
+
+        ConnectionSettings s;
+        s.database = m_fx.path();
+        m_dmc = std::make_unique<TDMC>();
+        SqlConnector c;
+        QString fatal;
+        QVERIFY2(m_dmc->load(s, &c, nullptr, &m_errors, &fatal), qPrintable(fatal));
+        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
+        m_form->FormCreate();
+        QVERIFY(m_errors.shown.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        // -1: an error naming errorHas; otherwise the row count of the correct result.
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("errorHas");
+        // The headless command's exit status and the text its error must contain.
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("commandErrorHas");
+
+        const QString longText(100000, u'9');
+        const QList<QPair<const char *, QString>> texts = {
+            {"quote", QStringLiteral("'")},
+            {"or-true", QStringLiteral("' OR '1'='1")},
+            {"comment", QStringLiteral("--")},
+            {"semicolon", QStringLiteral("1; DROP TABLE v_ats_2")},
+            {"named placeholder", QStringLiteral(":name")},
+            {"positional placeholder", QStringLiteral("?")},
+            {"blanks", QStringLiteral("   ")},
+            {"100000 digits", longText},
+            {"control characters", QStringLiteral("1\x01\t\x1b[2J\x7f")},
+            {"cyrillic", QStringLiteral("Связь")},
+            {"other unicode", QStringLiteral("☎ 📞 ٣")},
+            {"beyond 64 bits", QStringLiteral("18446744073709551616")},
+            {"below 64 bits", QStringLiteral("-9223372036854775809")},
+        };
+        const struct { Field field; const char *name; const char *box; } numeric[] = {
+            {Trunk, "trunk", "По транку"}, {Route, "route", "По роутингу"},
+            {Calling, "calling", "Номер звонящего"}};
+        for (const auto &n : numeric) {
+            const QString box = QString::fromUtf8(n.box);
+            for (const auto &t : texts)
+                QTest::addRow("%s %s", n.name, t.first) << int(n.field) << t.second << -1 << box << 1 << box;
+            QTest::addRow("%s negative", n.name) << int(n.field) << QStringLiteral("-5") << 0 << QString() << 0
+                                                 << QString();
+            QTest::addRow("%s 64-bit minimum", n.name)
+                << int(n.field) << QStringLiteral("-9223372036854775808") << 0 << QString() << 0 << QString();
+        }
+        // The trunk of three of the four calls, with blanks and a leading zero.
+        QTest::newRow("trunk 10 padded") << int(Trunk) << QStringLiteral(" 010 ") << 2 << QString() << 0 << QString();
+
+        // The called number is bound as text: nothing matches, nothing fails.
+        for (const auto &t : texts)
+            QTest::addRow("called %s", t.first) << int(Called) << t.second << 0 << QString() << 0 << QString();
+        QTest::newRow("called negative") << int(Called) << QStringLiteral("-5") << 0 << QString() << 0 << QString();
+        QTest::newRow("called existing") << int(Called) << QStringLiteral("123") << 3 << QString() << 0 << QString();
+
+        // A company text that names no holding selects no rows.
+        for (const auto &t : texts)
+            QTest::addRow("company %s", t.first) << int(Company) << t.second << 0 << QString() << 0 << QString();
+        QTest::newRow("company other case") << int(Company) << QStringLiteral("ооо «СВЯЗЬ»") << 3 << QString() << 0
+                                            << QString();
+        QTest::newRow("company 2") << int(Company) << QStringLiteral("АО Телеком") << 1 << QString() << 0 << QString();
+
+        // In the window a date edit that holds no valid date is day 0, 30.12.1899: as the
+        // first day it takes in every earlier call, as the last it leaves an empty period.
+        // The command reads such a date the same way.
+        const QList<QPair<const char *, QString>> dates = {
+            {"31.02.2001", QStringLiteral("31.02.2001")}, {"29.02.2001", QStringLiteral("29.02.2001")},
+            {"00.00.0000", QStringLiteral("00.00.0000")}, {"99.99.9999", QStringLiteral("99.99.9999")},
+            {"empty", QString()},                          {"partial", QStringLiteral("01.12.")},
+        };
+        for (const auto &d : dates) {
+            QTest::addRow("from %s", d.first) << int(DateFrom) << d.second << 3 << QString() << 0 << QString();
+            QTest::addRow("to %s", d.first) << int(DateTo) << d.second << 0 << QString() << 0 << QString();
+        }
+    }
+
+    void badInput()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(int, rows);
+        QFETCH(QString, errorHas);
+        QFETCH(int, status);
+        QFETCH(QString, commandErrorHas);
+        const Field f = Field(field);
+        TForm1 *w = m_form.get();
+
+        // The statement the same choices give with a harmless value in the field.
+        resetWindow();
+        QString reference;
+        if (f != DateFrom && f != DateTo) {
+            setField(f, neutral(f, value));
+            w->Button2Click();
+            reference = w->Memo->toPlainText();
+            resetWindow();
+        }
+
+        m_errors.shown.clear();
+        // A failed report leaves "Печать" as it was; a good one enables it.
+        w->Button6->setEnabled(false);
+        setField(f, value);
+        w->Button2Click();
+        if (rows < 0) {
+            QCOMPARE(m_errors.shown.size(), 1);
+            QVERIFY2(m_errors.shown.first().contains(errorHas), qPrintable(m_errors.shown.first().left(200)));
+            QVERIFY(!w->Button6->isEnabled());
+            QVERIFY(!m_dmc->OCIQuery2->isOpen());
+        } else {
+            QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n')).left(200)));
+            QVERIFY(m_dmc->OCIQuery2->isOpen());
+            QCOMPARE(m_dmc->OCIQuery2->rowCount(), rows);
+            QVERIFY(w->Button6->isEnabled());
+        }
+        if (!reference.isEmpty())
+            QCOMPARE(w->Memo->toPlainText(), reference);
+        else
+            QVERIFY(w->Memo->toPlainText().contains(QLatin1String("30.12.1899")));
+
+        // The next report works.
+        m_errors.shown.clear();
+        resetWindow();
+        w->Button2Click();
+        QVERIFY(m_errors.shown.isEmpty());
+        QCOMPARE(m_dmc->OCIQuery2->rowCount(), 3);
+        QVERIFY(w->Button6->isEnabled());
+
+        // The same input to the headless command.
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), m_ini}
+                                 + commandArgs(f, value));
+        QCOMPARE(r.status, status);
+        if (status == 0)
+            QVERIFY2(r.out.contains(QStringLiteral("Всего отобрано записей: %1\n").arg(rows)), qPrintable(r.out));
+        else
+            QVERIFY2(r.err.contains(commandErrorHas), qPrintable(r.err.left(300)));
+    }
+};
+
+QTEST_MAIN(tst_BadInput)
+#include "tst_badinput.moc"

@@ -1,0 +1,472 @@
+// Database faults end in a clear message and never in a crash or a hang; start-up faults
+// end the command with status 1, later ones leave the window working. The database file
+// is never written, and the password never shows.
+#include "app/DateEdit.h"
+#include "app/TForm1.h"
+#include "data/Connector.h"
+#include "data/ErrorDisplay.h"
+#include "data/Settings.h"
+#include "data/TDMC.h"
+#include "data/gui/LoginDialog.h"
+#include "report/Clock.h"
+
+#include "../common/FixtureDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+class RecordingErrors : public ErrorDisplay
+{
+public:
+    QStringList shown;
+    void showDbError(const DbError &e) override { shown << e.message; }
+    void showMessage(const QString &t) override { shown << t; }
+};
+
+struct Run
+{
+    int status = -1; // -1: crashed or hung
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+Run runCommand(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
+    p.setArguments(args);
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    if (!p.waitForFinished(60000))
+        p.kill();
+    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
+               t.elapsed()};
+}
+
+const QStringList Period = {QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--to"),
+                            QStringLiteral("07.12.2001")};
+
+// Every file of a folder with the hash of its bytes.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> m;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile f(fi.absoluteFilePath());
+        if (f.open(QIODevice::ReadOnly))
+            m.insert(fi.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    return m;
+}
+
+void addCalls(FixtureDb &fx)
+{
+    fx.addStandardLists();
+    fx.addCall(QStringLiteral("2001-12-03 10:00:00"), 3725, 61);
+    fx.addCall(QStringLiteral("2001-12-05 00:00:00"), 90, 30, 1, 20);
+}
+
+void dropDefaultConnection()
+{
+    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+} // namespace
+
+class tst_DbFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
+    }
+
+    // A broken file or schema: the command ends with status 1 and says what is wrong.
+    void startUpFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("errorHas");
+        QTest::newRow("file missing") << "missing" << "не найден";
+        QTest::newRow("not a database") << "text" << "not a database";
+        QTest::newRow("truncated") << "truncated" << "malformed";
+        QTest::newRow("schema page overwritten") << "corrupt" << "malformed";
+        QTest::newRow("no v_ats_2") << "drop:v_ats_2" << "v_ats_2";
+        QTest::newRow("no ATS_DB") << "drop:ATS_DB" << "ATS_DB";
+        QTest::newRow("no vedun_holding") << "drop:vedun_holding" << "vedun_holding";
+        QTest::newRow("no id_company column") << "column:id_company" << "id_company";
+    }
+
+    void startUpFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, errorHas);
+        QStringList skip;
+        if (fault.startsWith(QLatin1String("drop:")))
+            skip << fault.mid(5);
+        if (fault.startsWith(QLatin1String("column:")))
+            skip << QStringLiteral("v_ats_2");
+        QString path;
+        {
+            FixtureDb fx(skip);
+            if (fault.startsWith(QLatin1String("column:")))
+                fx.exec(QStringLiteral("CREATE TABLE v_ats_2 (cdate TEXT, hon INTEGER, dayofweek INTEGER,"
+                                       " start_time TEXT, inp REAL, outp REAL)"));
+            if (!skip.contains(QStringLiteral("ATS_DB")) && !skip.contains(QStringLiteral("vedun_holding")))
+                fx.addStandardLists();
+            path = fx.path();
+            // The fixture's folder goes with it; the file moves to a folder of our own.
+            m_dir = std::make_unique<QTemporaryDir>();
+            QVERIFY(QFile::copy(path, m_dir->path() + QStringLiteral("/fixture.db")));
+        }
+        path = m_dir->path() + QStringLiteral("/fixture.db");
+        const QString ini = m_dir->path() + QStringLiteral("/ats.ini");
+        QFile iniFile(ini);
+        QVERIFY(iniFile.open(QIODevice::WriteOnly));
+        iniFile.write("[database]\ndriver=QSQLITE\ndatabase=fixture.db\n");
+        iniFile.close();
+
+        QFile db(path);
+        if (fault == QLatin1String("missing")) {
+            QVERIFY(db.remove());
+        } else if (fault == QLatin1String("text")) {
+            QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            db.write("[database]\nthis is no database at all, only some text that is long enough\n");
+        } else if (fault == QLatin1String("truncated")) {
+            QVERIFY(db.resize(db.size() / 2));
+        } else if (fault == QLatin1String("corrupt")) {
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            db.seek(100);
+            db.write(QByteArray(3996, '\xA5'));
+        }
+        db.close();
+
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(errorHas, Qt::CaseInsensitive), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+        if (fault == QLatin1String("missing"))
+            QVERIFY2(!QFileInfo::exists(path), "a missing database was created");
+    }
+
+    void unreadableFile()
+    {
+        FixtureDb fx;
+        fx.addStandardLists();
+        const QString ini = fx.writeConfig();
+        QVERIFY(QFile::setPermissions(fx.path(), QFileDevice::Permissions()));
+        QFile probe(fx.path());
+        if (probe.open(QIODevice::ReadOnly)) {
+            QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QSKIP("this user reads files whatever their permissions (root)");
+        }
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
+        QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QLatin1String("unable to open"), Qt::CaseInsensitive), qPrintable(r.err));
+    }
+
+    // Faults that only a report meets: the command says so, the window shows it and the
+    // next good report works.
+    void reportFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("errorHas");
+        QTest::newRow("no v_days, day report") << "drop:v_days" << 1 << "v_days";
+        QTest::newRow("no hon column, hour report") << "column:hon" << 0 << "hon";
+    }
+
+    void reportFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(QString, errorHas);
+        FixtureDb fx(fault.startsWith(QLatin1String("drop:")) ? QStringList{fault.mid(5)} : QStringList{});
+        addCalls(fx);
+        if (fault == QLatin1String("column:hon")) {
+            fx.exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO calls"));
+            fx.exec(QStringLiteral("CREATE VIEW v_ats_2 AS SELECT cdate, dayofweek, start_time, inp, outp, InpCalls,"
+                                   " OutpCalls, id_company, trunk_number, trunk_route_number, calling_number,"
+                                   " called_number FROM calls"));
+        }
+        const QString ini = fx.writeConfig();
+        const QString kindArg = kind ? QStringLiteral("day") : QStringLiteral("hour");
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini,
+                                             QStringLiteral("--kind"), kindArg} + Period);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(errorHas, Qt::CaseInsensitive), qPrintable(r.err));
+
+        RecordingErrors errors;
+        {
+            ConnectionSettings s;
+            s.database = fx.path();
+            TDMC dmc;
+            SqlConnector c;
+            QString fatal;
+            QVERIFY2(dmc.load(s, &c, nullptr, &errors, &fatal), qPrintable(fatal));
+            TForm1 f(&dmc, &errors);
+            f.FormCreate();
+            QVERIFY(errors.shown.isEmpty());
+            f.DateEditAt->setText(QStringLiteral("01.12.2001"));
+            f.DateEditTo->setText(QStringLiteral("07.12.2001"));
+            if (kind)
+                f.TypeRepItem1->click();
+            f.Button2Click();
+            QCOMPARE(errors.shown.size(), 1);
+            QVERIFY2(errors.shown.first().contains(errorHas, Qt::CaseInsensitive), qPrintable(errors.shown.first()));
+            QVERIFY(!dmc.OCIQuery2->isOpen());
+            // A report that does not touch the fault still runs: calls per hour over the one
+            // call of hour 0.
+            errors.shown.clear();
+            f.TypeRepItem0->click();
+            f.ToCall->setChecked(true);
+            f.cbTr_Num->setEditText(QStringLiteral("20"));
+            f.Button2Click();
+            if (fault != QLatin1String("column:hon")) {
+                QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(QLatin1Char('\n'))));
+                QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
+                QVERIFY(f.Button6->isEnabled());
+            } else {
+                QCOMPARE(errors.shown.size(), 1);
+            }
+        }
+        dropDefaultConnection();
+    }
+
+    // A text where a duration belongs counts as 0 seconds, as SQLite's sum reads it; the
+    // report runs and the other calls count as usual.
+    void textInDurationColumn()
+    {
+        FixtureDb fx;
+        addCalls(fx);
+        fx.exec(QStringLiteral("UPDATE v_ats_2 SET inp = 'много', outp = 'x' WHERE hon = 10"));
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), fx.writeConfig(),
+                                             QStringLiteral("--kind"), QStringLiteral("day")} + Period);
+        QCOMPARE(r.status, 0);
+        // 90 s in and 30 s out on 5 December are all that count.
+        QCOMPARE(r.out, QStringLiteral("Всего отобрано записей: 7\nВсего входящих: 0:1:30\nВсего исходящих: 0:0:30\n"));
+    }
+
+    // Another process holds a write lock: the report waits a bounded time and says why.
+    void lockedByWriter()
+    {
+        FixtureDb fx;
+        addCalls(fx);
+        const QString ini = fx.writeConfig();
+        RecordingErrors errors;
+        {
+            ConnectionSettings s;
+            s.database = fx.path();
+            TDMC dmc;
+            SqlConnector c;
+            QString fatal;
+            QVERIFY2(dmc.load(s, &c, nullptr, &errors, &fatal), qPrintable(fatal));
+            TForm1 f(&dmc, &errors);
+            f.FormCreate();
+            f.DateEditAt->setText(QStringLiteral("01.12.2001"));
+            f.DateEditTo->setText(QStringLiteral("07.12.2001"));
+
+            fx.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            fx.exec(QStringLiteral("DELETE FROM v_ats_2"));
+            const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.err));
+            QVERIFY2(r.ms < 30000, "the command waited too long for the lock");
+
+            QElapsedTimer t;
+            t.start();
+            f.Button2Click();
+            QVERIFY(t.elapsed() < 30000);
+            QCOMPARE(errors.shown.size(), 1);
+            QVERIFY2(errors.shown.first().contains(QLatin1String("locked"), Qt::CaseInsensitive),
+                     qPrintable(errors.shown.first()));
+
+            fx.exec(QStringLiteral("ROLLBACK"));
+            errors.shown.clear();
+            f.Button2Click();
+            QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(QLatin1Char('\n'))));
+            QCOMPARE(dmc.OCIQuery2->rowCount(), 2);
+        }
+        dropDefaultConnection();
+    }
+
+    void serverDriverMissing()
+    {
+        if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+            QSKIP("the Oracle driver is installed here");
+        FixtureDb fx;
+        const Run r = runCommand({QStringLiteral("report"), QStringLiteral("--config"),
+                                  fx.writeConfig(QStringLiteral("QOCI"), QStringLiteral("pw"))});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QLatin1String("QOCI")), qPrintable(r.err));
+    }
+
+    // A session of reports, CSV and PDF files leaves the database and its folder as they were.
+    void nothingIsWritten()
+    {
+        FixtureDb fx;
+        addCalls(fx);
+        const QString ini = fx.writeConfig();
+        {
+            QSqlDatabase w = QSqlDatabase::database(QStringLiteral("fixture-writer"));
+            w.close(); // no handle of ours stays open on the file
+        }
+        QTemporaryDir out;
+        const QMap<QString, QByteArray> before = snapshot(fx.dir());
+        const QStringList base = QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period;
+        const QList<QStringList> session = {
+            {},
+            {QStringLiteral("--kind"), QStringLiteral("day")},
+            {QStringLiteral("--calls"), QStringLiteral("--trunk"), QStringLiteral("10")},
+            {QStringLiteral("--kind"), QStringLiteral("day"), QStringLiteral("--csv"), out.filePath("d.csv")},
+            {QStringLiteral("--pdf"), out.filePath("h.pdf")},
+            {QStringLiteral("--kind"), QStringLiteral("day"), QStringLiteral("--pdf"), out.filePath("d.pdf")},
+        };
+        for (const QStringList &extra : session) {
+            const Run r = runCommand(base + extra);
+            QVERIFY2(r.status == 0, qPrintable(extra.join(QLatin1Char(' ')) + QLatin1String(": ") + r.err));
+        }
+        QVERIFY(QFileInfo(out.filePath("d.pdf")).size() > 0);
+        {
+            RecordingErrors errors;
+            ConnectionSettings s;
+            s.database = fx.path();
+            TDMC dmc;
+            SqlConnector c;
+            QString fatal;
+            QVERIFY2(dmc.load(s, &c, nullptr, &errors, &fatal), qPrintable(fatal));
+            TForm1 f(&dmc, &errors);
+            f.FormCreate();
+            f.DateEditAt->setText(QStringLiteral("01.12.2001"));
+            f.DateEditTo->setText(QStringLiteral("07.12.2001"));
+            f.Button2Click();
+            f.TypeRepItem1->click();
+            f.Button2Click();
+            QVERIFY(errors.shown.isEmpty());
+            // A statement that tries to write is refused by the connection.
+            QSqlQuery q(QSqlDatabase::database());
+            QVERIFY(!q.exec(QStringLiteral("DELETE FROM v_ats_2")));
+            QCOMPARE(snapshot(fx.dir()).keys(), before.keys()); // no -journal or -wal while open
+        }
+        dropDefaultConnection();
+        QCOMPARE(snapshot(fx.dir()), before);
+    }
+
+    void passwordNeverShows()
+    {
+        const QString secret = QStringLiteral("zqxwv");
+        FixtureDb fx;
+        addCalls(fx);
+        QTemporaryDir out;
+        // A server connection that cannot be made: the message names no password.
+        const QString odbcIni = out.filePath("odbc.ini");
+        {
+            QFile f(odbcIni);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[database]\ndriver=QODBC\ndatabase=NOSUCHDSN\npassword=%1\n").arg(secret).toUtf8());
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const Run odbc = runCommand({QStringLiteral("report"), QStringLiteral("--config"), odbcIni});
+        QVERIFY2(odbc.status == 1, qPrintable(odbc.err));
+        QVERIFY(!odbc.err.isEmpty());
+        QVERIFY(!odbc.err.contains(secret) && !odbc.out.contains(secret));
+
+        // The password from the environment, a good report with files written.
+        const QString ini = fx.writeConfig();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(Settings::passwordVariable()), secret);
+        const Run good = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period
+                                        + QStringList{QStringLiteral("--csv"), out.filePath("r.csv"),
+                                                      QStringLiteral("--pdf"), out.filePath("r.pdf")},
+                                    env);
+        QCOMPARE(good.status, 0);
+        QVERIFY(!good.err.contains(secret) && !good.out.contains(secret));
+        for (const QString &file : {out.filePath("r.csv"), out.filePath("r.pdf")}) {
+            QFile f(file);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(!bytes.isEmpty());
+            QVERIFY(!bytes.contains(secret.toUtf8()));
+        }
+        // No option takes a password, so it never stands among the arguments.
+        const Run arg = runCommand({QStringLiteral("report"), QStringLiteral("--password"), secret});
+        QCOMPARE(arg.status, 2);
+        QVERIFY(!arg.err.contains(secret));
+    }
+
+    void settingsReadableByOthersWarn_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("warns");
+        const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTest::newRow("password, 0644") << "zqxwv" << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
+                                        << true;
+        QTest::newRow("password, 0640") << "zqxwv" << (owner | int(QFileDevice::ReadGroup)) << true;
+        QTest::newRow("password, 0600") << "zqxwv" << owner << false;
+        QTest::newRow("no password, 0644") << "" << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
+                                           << false;
+    }
+
+    void settingsReadableByOthersWarn()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, permissions);
+        QFETCH(bool, warns);
+        FixtureDb fx;
+        addCalls(fx);
+        const QString ini = fx.writeConfig(QStringLiteral("QSQLITE"), password);
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(permissions)));
+        ConnectionSettings s;
+        QString why;
+        QVERIFY(Settings::load(ini, &s, &why));
+        QCOMPARE(!s.warning.isEmpty(), warns);
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err.contains(QLatin1String("chmod 600")), warns);
+        QVERIFY(password.isEmpty() || !r.err.contains(password));
+    }
+
+    void loginDialogMasksPassword()
+    {
+        LoginDialog d;
+        QCOMPARE(d.passwordEdit()->echoMode(), QLineEdit::Password);
+        QString user = QStringLiteral("vedun"), password = QStringLiteral("zqxwv"), db = QStringLiteral("ATS");
+        QTimer::singleShot(0, &d, [&] {
+            QCOMPARE(d.passwordEdit()->text(), QStringLiteral("zqxwv"));
+            QVERIFY(!d.passwordEdit()->displayText().contains(QLatin1String("zqxwv")));
+            d.accept();
+        });
+        QVERIFY(d.ask(user, password, db));
+        QCOMPARE(password, QStringLiteral("zqxwv"));
+        QVERIFY(d.passwordEdit()->text().isEmpty()); // not kept in the dialog afterwards
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(tst_DbFaults)
+#include "tst_dbfaults.moc"
