@@ -34,8 +34,12 @@ CREATE TABLE v_ats_2 (
     PRIMARY KEY (id_company, start_time, call_id)
 ) WITHOUT ROWID;
 
--- The zero-row branch of the day-by-day report looks calls up by period of any company.
-CREATE INDEX v_ats_2_start_time ON v_ats_2 (start_time, cdate);
+-- The hour-of-day report: with the statistics of ANALYZE, SQLite steps through the 24 hours
+-- and searches each for the company's period, so the rows arrive grouped by hour and no
+-- sort of the period's rows is needed. It holds every column the report reads (filters
+-- included), so the table itself is not visited.
+CREATE INDEX v_ats_2_hour ON v_ats_2 (hon, id_company, start_time, dayofweek, trunk_number,
+    trunk_route_number, calling_number, called_number, inp, outp, InpCalls, OutpCalls);
 
 -- The calendar: every day from day 0 (1899-12-30) to 2199-12-31 with its weekday.
 CREATE TABLE v_days (

@@ -250,7 +250,8 @@ bool DemoGenerator::fill(sqlite3 *db, QString *error)
         *error = sqliteError(db);
         return false;
     }
-    return insertCalls(db, error) && exec(db, "COMMIT", error);
+    // The statistics let the planner step through the hours of the hour index.
+    return insertCalls(db, error) && exec(db, "ANALYZE; COMMIT", error);
 }
 
 bool DemoGenerator::insertCalls(sqlite3 *db, QString *error)

@@ -43,6 +43,7 @@ private slots:
     void callsAreConsistent_data();
     void callsAreConsistent();
     void callsHaveTheShapeOfAnExchange();
+    void plannerHasStatistics();
     void reportsReadOnlyTheirRows_data();
     void reportsReadOnlyTheirRows();
     void initialStatementRunsReadOnly();
@@ -280,6 +281,13 @@ void tst_DemoData::callsHaveTheShapeOfAnExchange()
     QVERIFY(scalar(QStringLiteral("SELECT count(DISTINCT trunk_number) FROM v_ats_2")).toInt() > 1);
 }
 
+// On large files the hour-of-day report steps through the hours of the hour index only
+// when the planner knows how few distinct hours there are.
+void tst_DemoData::plannerHasStatistics()
+{
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE idx = 'v_ats_2_hour'")).toInt(), 1);
+}
+
 void tst_DemoData::reportsReadOnlyTheirRows_data()
 {
     QTest::addColumn<QString>("statement");
@@ -291,6 +299,11 @@ void tst_DemoData::reportsReadOnlyTheirRows_data()
         "SELECT day FROM v_days WHERE day BETWEEN '2001-12-01' AND '2001-12-07 23:59:59'");
     QTest::newRow("calls of a period, any company") << QStringLiteral(
         "SELECT cdate FROM v_ats_2 WHERE start_time BETWEEN '2001-12-01' AND '2001-12-07 23:59:59'");
+    // The hour-of-day report's shape, with filters.
+    QTest::newRow("hours of a company's period") << QStringLiteral(
+        "SELECT hon, sum(inp), sum(OutpCalls) FROM v_ats_2 WHERE (id_company=1 AND "
+        "start_time BETWEEN '2001-12-01' AND '2001-12-07 23:59:59') AND dayofweek <> 7 "
+        "AND called_number = '01' GROUP BY hon ORDER BY 1");
 }
 
 void tst_DemoData::reportsReadOnlyTheirRows()

@@ -1,0 +1,601 @@
+// ats-bench: the cost of a report, measured against what SQLite itself spends.
+//
+//   ats-bench report DB LABEL [RUNS [CASE]]  floor, count and whole path of the eight report
+//                                      cases, or of those whose title contains CASE ("day calls year")
+//   ats-bench floor DB [RUNS [CASE]]   the floor alone, without a window in the process
+//   ats-bench plans DB                 the query plans of every statement shape
+//   ats-bench daycount [RUNS]          the day count over 46,000 days
+//   ats-bench pdf OUTDIR [RUNS]        the printed day-by-day document of 366 days, and its PDF
+//   ats-bench startup INI [RUNS]       start-up to the main window beside a bare Qt window
+//
+// Every figure is the median of RUNS runs after one warm-up run.
+
+#include "SampleSet.h"
+
+#include "app/TForm1.h"
+#include "data/Connector.h"
+#include "data/ErrorDisplay.h"
+#include "data/SqliteFunctions.h"
+#include "data/TDMC.h"
+#include "print/FontSubstitutes.h"
+#include "print/MemoryDataSet.h"
+#include "print/PdfExport.h"
+#include "print/Report.h"
+#include "report/Clock.h"
+#include "report/DayCount.h"
+#include "report/DayNumber.h"
+#include "report/ResultQuery.h"
+#include "report/StatementBuilder.h"
+
+#include "app/DateEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <tuple>
+#include <memory>
+
+namespace {
+
+int g_runs = 7;
+
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "ats-bench: %s\n", message.toLocal8Bit().constData());
+}
+
+class Errors : public ErrorDisplay
+{
+public:
+    QStringList shown;
+    void showDbError(const DbError &e) override { shown << e.message; }
+    void showMessage(const QString &t) override { shown << t; }
+};
+
+struct Case
+{
+    const char *name;
+    int kind;
+    bool callCount;
+    QDate from;
+    QDate to;
+};
+
+// The benchmark databases hold 2023 for today 31.12.2023 (and December 2001).
+const QDate kToday(2024, 1, 15);
+
+QList<Case> reportCases()
+{
+    QList<Case> cases;
+    const QDate monthFrom(2023, 6, 1), monthTo(2023, 6, 30);
+    const QDate yearFrom(2023, 1, 1), yearTo(2023, 12, 31);
+    for (int kind : {int(ReportChoices::HourOfDay), int(ReportChoices::DayByDay)}) {
+        for (bool calls : {false, true}) {
+            const char *name = kind == ReportChoices::HourOfDay ? (calls ? "hour calls" : "hour minutes")
+                                                                : (calls ? "day  calls" : "day  minutes");
+            cases.append({name, kind, calls, monthFrom, monthTo});
+            cases.append({name, kind, calls, yearFrom, yearTo});
+        }
+    }
+    return cases;
+}
+
+ReportChoices choicesOf(const Case &c)
+{
+    ReportChoices ch;
+    ch.kind = c.kind;
+    ch.callCount = c.callCount;
+    ch.firstDay = DayNumber::fromDate(c.from);
+    ch.lastDay = DayNumber::fromDate(c.to);
+    ch.endOfDay = true; // the period ended before today
+    ch.companyKey = qlonglong(1);
+    ch.dayCount = DayCount::compute(ch.firstDay, ch.lastDay, ch.excluded).text;
+    ch.timeOfDay = QTime(10, 0);
+    return ch;
+}
+
+// A read-only connection of the sqlite3 C API with the program's functions.
+class RawDb
+{
+public:
+    explicit RawDb(const QString &file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK) {
+            m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no memory");
+            return;
+        }
+        if (!SqliteFunctions::registerAll(m_db, &m_error))
+            return;
+        sqlite3_exec(m_db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    }
+    ~RawDb() { sqlite3_close(m_db); }
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    bool isValid() const { return m_db && m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    // Runs the statement and reads every column of every row; returns the rows read or -1.
+    qint64 run(const QString &sql, const QList<BoundValue> &binds, double *checksum = nullptr)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return -1;
+        }
+        for (const BoundValue &b : binds) {
+            const int i = sqlite3_bind_parameter_index(stmt, (":" + b.name.toUtf8()).constData());
+            if (i == 0)
+                continue;
+            if (b.value.isNull())
+                sqlite3_bind_null(stmt, i);
+            else if (b.value.typeId() == QMetaType::QString)
+                sqlite3_bind_text(stmt, i, b.value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(stmt, i, b.value.toLongLong());
+        }
+        qint64 rows = 0;
+        double sum = 0;
+        const int n = sqlite3_column_count(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    sum += double(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    sum += sqlite3_column_double(stmt, i);
+                    break;
+                case SQLITE_TEXT:
+                    sum += sqlite3_column_bytes(stmt, i) + (sqlite3_column_text(stmt, i) ? 0 : 1);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            rows = -1;
+        }
+        sqlite3_finalize(stmt);
+        if (checksum)
+            *checksum = sum;
+        return rows;
+    }
+
+    QStringList plan(const QString &sql, const QList<BoundValue> &binds)
+    {
+        QStringList lines;
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return lines;
+        }
+        for (const BoundValue &b : binds) {
+            const int i = sqlite3_bind_parameter_index(stmt, (":" + b.name.toUtf8()).constData());
+            if (i > 0 && b.value.typeId() == QMetaType::QString)
+                sqlite3_bind_text(stmt, i, b.value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else if (i > 0)
+                sqlite3_bind_int64(stmt, i, b.value.toLongLong());
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+        return lines;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_error;
+};
+
+QString countStatement(const ReportChoices &c)
+{
+    return QStringLiteral("SELECT count(*) FROM v_ats_2 WHERE (id_company=:company and start_time BETWEEN "
+                          "to_date('%1','DD.MM.YYYY') AND to_date('%2 23:59:59','DD.MM.YYYY HH24:MI:SS'))")
+        .arg(DayNumber::text(c.firstDay), DayNumber::text(c.lastDay));
+}
+
+// The main window over the file's data module, as the program starts it.
+class Window
+{
+public:
+    bool open(const QString &file, QString *why)
+    {
+        ConnectionSettings s;
+        s.database = file;
+        m_dmc = std::make_unique<TDMC>();
+        SqlConnector connector;
+        if (!m_dmc->load(s, &connector, nullptr, &m_errors, why))
+            return false;
+        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
+        m_form->FormCreate();
+        m_form->show();
+        QCoreApplication::processEvents();
+        return m_errors.shown.isEmpty();
+    }
+    ~Window()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    TForm1 *form() const { return m_form.get(); }
+    TDMC *dmc() const { return m_dmc.get(); }
+    QStringList errors() const { return m_errors.shown; }
+
+    void choose(const Case &c)
+    {
+        m_form->DateEditAt->setDate(c.from);
+        m_form->DateEditTo->setDate(c.to);
+        m_form->setTypeRepIndex(c.kind);
+        m_form->TypeRepClick();
+        m_form->ToCall->setChecked(c.callCount);
+    }
+
+private:
+    Errors m_errors;
+    std::unique_ptr<TDMC> m_dmc;
+    std::unique_ptr<TForm1> m_form;
+};
+
+int benchReport(const QString &file, const QString &label, const QString &only)
+{
+    RawDb raw(file);
+    if (!raw.isValid()) {
+        fail(raw.error());
+        return 1;
+    }
+    Window window;
+    QString why;
+    if (!window.open(file, &why)) {
+        fail(why + window.errors().join(QLatin1Char('\n')));
+        return 1;
+    }
+    say("%-6s %-13s %-6s %9s %6s %10s %10s %10s %7s %7s\n", "db", "report", "period", "calls", "rows",
+        "count ms", "floor ms", "path ms", "p/f", "f/c");
+    for (const Case &c : reportCases()) {
+        const bool month = c.from.month() == c.to.month();
+        const QString title = QLatin1String(c.name) + (month ? QLatin1String(" month") : QLatin1String(" year"));
+        if (!only.isEmpty() && !title.simplified().contains(only))
+            continue;
+        const ReportChoices ch = choicesOf(c);
+        const Statement st = StatementBuilder::build(ch);
+        const QString count = countStatement(ch);
+        const QList<BoundValue> company{BoundValue{QStringLiteral("company"), qlonglong(1)}};
+        window.choose(c);
+
+        SampleSet floorMs, pathMs, countMs;
+        qint64 rows = -1, pathRows = -1, calls = -1;
+        double countValue = 0;
+        for (int r = 0; r <= g_runs; ++r) {
+            SampleSet f, p, k;
+            f.time([&] { rows = raw.run(st.text(), st.binds); });
+            p.time([&] {
+                window.form()->Button2Click();
+                pathRows = window.dmc()->OCIQuery2->rowCount();
+            });
+            k.time([&] { calls = raw.run(count, company, &countValue); });
+            if (r == 0)
+                continue; // warm-up
+            floorMs.add(f.median());
+            pathMs.add(p.median());
+            countMs.add(k.median());
+        }
+        if (rows < 0 || calls < 0) {
+            fail(raw.error());
+            return 1;
+        }
+        if (pathRows != rows || !window.errors().isEmpty()) {
+            fail(QStringLiteral("%1: the window shows %2 rows, the statement gives %3 %4")
+                     .arg(QLatin1String(c.name))
+                     .arg(pathRows)
+                     .arg(rows)
+                     .arg(window.errors().join(QLatin1Char(' '))));
+            return 1;
+        }
+        say("%-6s %-13s %-6s %9lld %6lld %10.2f %10.2f %10.2f %7.3f %7.2f\n", qPrintable(label), c.name,
+            month ? "month" : "year", qlonglong(countValue), rows, countMs.median(), floorMs.median(),
+            pathMs.median(), pathMs.median() / floorMs.median(), floorMs.median() / countMs.median());
+    }
+    return 0;
+}
+
+// The floor alone, in a process without the window: the statement on the sqlite3 C API.
+int benchFloor(const QString &file, const QString &only)
+{
+    RawDb raw(file);
+    if (!raw.isValid()) {
+        fail(raw.error());
+        return 1;
+    }
+    for (const Case &c : reportCases()) {
+        const bool month = c.from.month() == c.to.month();
+        const QString title = QLatin1String(c.name) + (month ? QLatin1String(" month") : QLatin1String(" year"));
+        if (!only.isEmpty() && !title.simplified().contains(only))
+            continue;
+        const Statement st = StatementBuilder::build(choicesOf(c));
+        SampleSet ms;
+        qint64 rows = 0;
+        for (int r = 0; r <= g_runs; ++r) {
+            SampleSet s;
+            s.time([&] { rows = raw.run(st.text(), st.binds); });
+            if (r > 0)
+                ms.add(s.median());
+        }
+        say("%-19s %6lld rows %10.2f ms\n", qPrintable(title.simplified()), rows, ms.median());
+    }
+    return 0;
+}
+
+int benchPlans(const QString &file)
+{
+    RawDb raw(file);
+    if (!raw.isValid()) {
+        fail(raw.error());
+        return 1;
+    }
+    int scans = 0;
+    for (int kind : {int(ReportChoices::HourOfDay), int(ReportChoices::DayByDay)}) {
+        for (bool calls : {false, true}) {
+            for (bool filters : {false, true}) {
+                Case c{"", kind, calls, QDate(2023, 6, 1), QDate(2023, 6, 30)};
+                ReportChoices ch = choicesOf(c);
+                if (filters) {
+                    ch.trunk = QStringLiteral("101");
+                    ch.route = QStringLiteral("1");
+                    ch.calling = QStringLiteral("74951234567");
+                    ch.called = QStringLiteral("1234567");
+                    ch.excluded[5] = ch.excluded[6] = true;
+                }
+                const Statement st = StatementBuilder::build(ch);
+                const QStringList plan = raw.plan(st.text(), st.binds);
+                say("%s, %s, %s:\n", kind == ReportChoices::HourOfDay ? "hour of day" : "day by day",
+                    calls ? "calls" : "minutes", filters ? "all filters and two weekdays" : "no filter");
+                if (plan.isEmpty()) {
+                    fail(raw.error());
+                    return 1;
+                }
+                for (const QString &line : plan) {
+                    const bool scan = line.startsWith(QLatin1String("SCAN v_"));
+                    scans += scan ? 1 : 0;
+                    say("  %s%s\n", qPrintable(line), scan ? "   <-- a scan of a table" : "");
+                }
+            }
+        }
+    }
+    say("%s\n", scans ? "plans: a table is scanned" : "plans: every table read is a search on an index");
+    return scans ? 1 : 0;
+}
+
+int benchDayCount()
+{
+    // The count alone, without the window's controls and caption.
+    const QDate from(1950, 1, 1);
+    const QDate to = from.addDays(45999);
+    std::array<bool, 7> excluded{};
+    excluded[0] = excluded[2] = excluded[4] = true;
+    const qint64 a = DayNumber::fromDate(from), b = DayNumber::fromDate(to);
+    const int inner = 1000;
+    SampleSet computeMs;
+    QString text;
+    for (int r = 0; r <= g_runs; ++r) {
+        SampleSet s;
+        s.time([&] {
+            for (int i = 0; i < inner; ++i)
+                text = DayCount::compute(a, b + (i & 1), excluded).text;
+        });
+        if (r > 0)
+            computeMs.add(s.median() / inner);
+    }
+    say("DayCount::compute over 46,000 days, three weekdays out: %.4f ms (days %s)\n", computeMs.median(),
+        qPrintable(text));
+    return 0;
+}
+
+int benchUpdateDayCount(const QString &file)
+{
+    Window window;
+    QString why;
+    if (!window.open(file, &why)) {
+        fail(why + window.errors().join(QLatin1Char('\n')));
+        return 1;
+    }
+    TForm1 *f = window.form();
+    const QDate from(1950, 1, 1);
+    f->DateEditAt->setDate(from);
+    f->DateEditTo->setDate(from.addDays(45999));
+    f->Monday->setChecked(true);
+    f->Wednesday->setChecked(true);
+    f->Friday->setChecked(true);
+    const int inner = 200;
+    SampleSet ms;
+    for (int r = 0; r <= g_runs; ++r) {
+        SampleSet s;
+        s.time([&] {
+            for (int i = 0; i < inner; ++i)
+                f->UpdateDayCount();
+        });
+        if (r > 0)
+            ms.add(s.median() / inner);
+    }
+    say("TForm1::UpdateDayCount over 46,000 days, three weekdays checked: %.4f ms (%s, DayCount %s)\n",
+        ms.median(), qPrintable(f->lblInfoDays->text()), qPrintable(f->DayCount));
+    return 0;
+}
+
+MemoryDataSet dayRows366()
+{
+    QVector<QVector<QVariant>> rows;
+    const QDate first(2024, 1, 1);
+    for (int d = 0; d < 366; ++d) {
+        const double in = 900 + (d * 37) % 500, out = 700 + (d * 53) % 400;
+        const auto tm = [](double minutes) {
+            const qint64 s = qint64(minutes * 60 + 0.5);
+            return QStringLiteral("%1:%2:%3")
+                .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(s % 60, 2, 10, QLatin1Char('0'));
+        };
+        rows.append({first.addDays(d), in, tm(in), out, tm(out)});
+    }
+    return MemoryDataSet({QStringLiteral("cdate"), QStringLiteral("I"), QStringLiteral("TM I"),
+                          QStringLiteral("O"), QStringLiteral("TM O")},
+                         rows);
+}
+
+int benchPdf(const QString &outDir)
+{
+    installFontSubstitutes();
+    Report report;
+    ReportError error;
+    if (!report.loadTemplate(QStringLiteral(":/templates/frReport2.xml"), &error)) {
+        fail(QStringLiteral("the day-by-day template: %1").arg(error.text()));
+        return 1;
+    }
+    VariableDictionary store;
+    report.setScriptVariables(&store);
+    report.setVariable(QStringLiteral("atNUMBER"), QString());
+    report.setVariable(QStringLiteral("atTRUNK"), QString());
+    report.setVariable(QStringLiteral("atDateAt"), QDate(2024, 1, 1));
+    report.setVariable(QStringLiteral("AtDateTo"), QDate(2024, 12, 31));
+    report.setVariable(QStringLiteral("atUNIT"), QStringLiteral("мин."));
+    MemoryDataSet rows = dayRows366();
+    report.setDataSet(&rows);
+    const QString file = QDir(outDir).filePath(QStringLiteral("days-366.pdf"));
+    SampleSet prepareMs, pdfMs, bothMs;
+    int pages = 0;
+    for (int r = 0; r <= g_runs; ++r) {
+        PreparedDocument doc;
+        SampleSet p, w;
+        bool ok = true;
+        QString why;
+        p.time([&] { ok = report.prepare(&doc, &error); });
+        if (!ok) {
+            fail(error.text());
+            return 1;
+        }
+        w.time([&] { ok = writePdf(doc, file, &why); });
+        if (!ok) {
+            fail(why);
+            return 1;
+        }
+        pages = int(doc.pages.size());
+        if (r == 0)
+            continue;
+        prepareMs.add(p.median());
+        pdfMs.add(w.median());
+        bothMs.add(p.median() + w.median());
+    }
+    say("day-by-day document of 366 rows (%d page(s), %lld bytes): prepare %.2f ms, PDF %.2f ms, "
+        "both %.2f ms\n",
+        pages, qlonglong(QFileInfo(file).size()), prepareMs.median(), pdfMs.median(), bothMs.median());
+    return 0;
+}
+
+int benchStartup(const QString &ini)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString app = dir + QStringLiteral("/ats-bench-startup");
+    const QString bare = dir + QStringLiteral("/ats-bench-bare-window");
+    SampleSet appMs, bareMs;
+    for (int r = 0; r <= g_runs; ++r) {
+        SampleSet a, b;
+        for (auto [program, args, set] : {std::tuple{app, QStringList{QStringLiteral("--config"), ini}, &a},
+                                          std::tuple{bare, QStringList{}, &b}}) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            int code = -1;
+            set->time([&] {
+                p.start(program, args);
+                p.waitForFinished(60000);
+                code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            });
+            if (code != 0) {
+                fail(QStringLiteral("%1 ended with %2").arg(program).arg(code));
+                return 1;
+            }
+        }
+        if (r == 0)
+            continue;
+        appMs.add(a.median());
+        bareMs.add(b.median());
+    }
+    say("start-up to the main window shown: %.1f ms; a bare Qt window: %.1f ms; ratio %.2f\n", appMs.median(),
+        bareMs.median(), appMs.median() / bareMs.median());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::set(QDateTime(kToday, QTime(10, 0)));
+    QStringList args = app.arguments();
+    args.removeFirst();
+    const QString command = args.value(0);
+    const auto runsAt = [&](int i) {
+        if (args.size() > i)
+            g_runs = qMax(1, args.at(i).toInt());
+    };
+    if (command == QLatin1String("report") && args.size() >= 3) {
+        runsAt(3);
+        return benchReport(args.at(1), args.at(2), args.value(4));
+    }
+    if (command == QLatin1String("floor") && args.size() >= 2) {
+        runsAt(2);
+        return benchFloor(args.at(1), args.value(3));
+    }
+    if (command == QLatin1String("plans") && args.size() >= 2)
+        return benchPlans(args.at(1));
+    if (command == QLatin1String("daycount") && args.size() >= 2) {
+        runsAt(2);
+        return benchDayCount() | benchUpdateDayCount(args.at(1));
+    }
+    if (command == QLatin1String("pdf") && args.size() >= 2) {
+        runsAt(2);
+        return benchPdf(args.at(1));
+    }
+    if (command == QLatin1String("startup") && args.size() >= 2) {
+        runsAt(2);
+        return benchStartup(args.at(1));
+    }
+    std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS]"
+               " | startup INI [RUNS]\n",
+               stderr);
+    return 2;
+}

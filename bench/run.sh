@@ -1,0 +1,71 @@
+#!/bin/sh
+# Builds the benchmarks in Release, makes (or reuses) the benchmark databases and runs
+# every measurement; the figures are medians of RUNS runs.
+#
+#   bench/run.sh                       build in ./build-bench, databases in ./build-bench/cache
+#   BUILD=/path CACHE=/path RUNS=9 bench/run.sh
+#
+# The databases are kept between runs under a name that carries a checksum of the schema
+# and the generator, so a change to either makes them again. The 10-million-record file
+# takes about a minute to make and 2.5 GB of disk.
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$here/build-bench}
+CACHE=${CACHE:-$BUILD/cache}
+RUNS=${RUNS:-7}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+
+cmake -S "$here" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target ats-report ats-demo-db ats-bench ats-bench-startup \
+    ats-bench-bare-window >/dev/null
+mkdir -p "$CACHE"
+
+key=$(cat "$here/data/schema_sqlite.sql" "$here/data/demo/DemoGenerator.cpp" | sha256sum | cut -c1-12)
+
+# make_db NAME DAYS: 3,340 calls a working day up to 31.12.2023, so that a month or a year
+# holds the same calls in both files and only the length of the history differs.
+make_db() {
+    file="$CACHE/$1-$key.db"
+    if [ ! -f "$file" ]; then
+        "$BUILD/data/demo/ats-demo-db" --output "$file" --seed 1 --calls-per-day 3340 \
+            --days "$2" --today 31.12.2023 --force >&2
+    fi
+    printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$file" >"$CACHE/$1.ini"
+    echo "$file"
+}
+db1=$(make_db calls-1m 365)     # 2023 and December 2001: 1.0 million calls
+db10=$(make_db calls-10m 3920)  # 10.8 years: 10.0 million calls
+
+bench="$BUILD/bench/ats-bench"
+out="$BUILD/bench-results.txt"
+{
+    echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+    echo "== query plans (1M)"
+    "$bench" plans "$db1"
+    echo
+    echo "== report: count = SELECT count(*) of the period, floor = the statement on the sqlite3 C API,"
+    echo "   path = the window's Button2Click; p/f = path/floor, f/c = floor/count; medians of $RUNS runs"
+    "$bench" report "$db1" 1M "$RUNS"
+    "$bench" report "$db10" 10M "$RUNS" | tail -n +2
+    echo
+    echo "== day count"
+    "$bench" daycount "$db1" "$RUNS"
+    echo
+    echo "== printed day-by-day report"
+    "$bench" pdf "$CACHE" "$RUNS"
+    echo
+    echo "== start-up (each run a new process)"
+    "$bench" startup "$CACHE/calls-1m.ini" "$RUNS"
+    echo
+    echo "== peak memory of the headless report command, 10M, whole year"
+    for kind in hour day; do
+        /usr/bin/time -v "$BUILD/ats-report" report --config "$CACHE/calls-10m.ini" --kind "$kind" \
+            --from 01.01.2023 --to 31.12.2023 >/dev/null 2>"$CACHE/time-$kind.txt"
+        printf '%s: %s\n' "$kind" "$(grep 'Maximum resident' "$CACHE/time-$kind.txt" | sed 's/^[[:space:]]*//')"
+    done
+    /usr/bin/time -v "$BUILD/bench/ats-bench-bare-window" 2>"$CACHE/time-bare.txt"
+    printf 'a bare Qt window, for scale: %s\n' "$(grep 'Maximum resident' "$CACHE/time-bare.txt" | sed 's/^[[:space:]]*//')"
+} 2>&1 | grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' | tee "$out"
+echo "(saved in $out)"
