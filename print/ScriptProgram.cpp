@@ -341,6 +341,11 @@ public:
             }
             return true;
         case Node::Assign: {
+            bool appended = false;
+            if (!appendInPlace(n, &appended))
+                return false;
+            if (appended)
+                return true;
             QVariant v;
             if (!eval(n.children.at(0), &v))
                 return false;
@@ -383,6 +388,43 @@ public:
         default:
             return fail(n, QStringLiteral("ожидался оператор"));
         }
+    }
+
+    // "X := X + text + ..." appends to the text where X is stored: a text that grows by
+    // a few pieces a row then costs the pieces, not a copy of the whole text for every
+    // row. *done is false when the statement is not of that form, or a piece is not a
+    // text, and it must run as usual (the pieces have no side effects).
+    bool appendInPlace(const Node &n, bool *done)
+    {
+        *done = false;
+        if (!m_env.scriptVariables || (m_env.reportVariables && m_env.reportVariables->contains(n.name)))
+            return true;
+        QVector<const Node *> pieces; // the right operands, innermost first
+        const Node *e = &n.children.at(0);
+        while (e->kind == Node::Add) {
+            pieces.prepend(&e->children.at(1));
+            e = &e->children.at(0);
+        }
+        if (pieces.isEmpty() || e->kind != Node::Name || e->name.compare(n.name, Qt::CaseInsensitive) != 0)
+            return true;
+        const QVariant *current = m_env.scriptVariables->find(n.name);
+        if (!current || !ScriptValue::isText(*current))
+            return true;
+        QString tail;
+        for (const Node *p : pieces) {
+            QVariant v;
+            if (!eval(*p, &v))
+                return false;
+            if (!ScriptValue::isText(v))
+                return true;
+            tail += v.toString();
+        }
+        QVariant *target = m_env.scriptVariables->find(n.name);
+        QString text = std::move(*static_cast<QString *>(target->data()));
+        text.append(tail);
+        *target = QVariant(std::move(text));
+        *done = true;
+        return true;
     }
 
     bool eval(const Node &n, QVariant *out)

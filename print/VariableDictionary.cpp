@@ -19,6 +19,12 @@ void VariableDictionary::setValue(const QString &name, const QVariant &value)
     e.value = value;
 }
 
+QVariant *VariableDictionary::find(const QString &name)
+{
+    const auto it = m_values.find(name.toCaseFolded());
+    return it == m_values.end() ? nullptr : &it->value;
+}
+
 void VariableDictionary::clear()
 {
     m_values.clear();

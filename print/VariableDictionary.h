@@ -14,6 +14,8 @@ public:
     // A null QVariant when the name is not there.
     QVariant value(const QString &name) const;
     void setValue(const QString &name, const QVariant &value);
+    // The stored value itself, to change in place; null when the name is not there.
+    QVariant *find(const QString &name);
     void clear();
     // Names as first written.
     QStringList names() const;

@@ -74,6 +74,12 @@ private slots:
         QTest::newRow("Str null") << "begin s := Str([OCIQuery2.\"N\"] / 60); end" << "s" << QVariant(QString());
         QTest::newRow("text joins") << "begin s := 'a' + 'b' + Str(0.25) + ';'; end" << "s"
                                     << QVariant(QStringLiteral("ab0,25;"));
+        // A text that grows by pieces of itself keeps the join's meaning.
+        QTest::newRow("text grows by pieces") << "begin s := 'a'; i := 0; while 3 > i do begin s := s + Str(i) + ';'; i := i + 1; end; end"
+                                              << "s" << QVariant(QStringLiteral("a0;1;2;"));
+        QTest::newRow("text joined to itself") << "begin s := 'ab'; S := s + s + 'c'; end" << "s"
+                                               << QVariant(QStringLiteral("ababc"));
+        QTest::newRow("text grown by null") << "begin s := 'a'; s := s + [OCIQuery2.\"N\"] + ';'; end" << "s" << QVariant();
         QTest::newRow("quote in literal") << "begin s := 'TRUNK''у'; end" << "s" << QVariant(QStringLiteral("TRUNK'у"));
         QTest::newRow("report variable before script variable") << "begin x := ATNUMBER; end"
                                                                 << "x" << QVariant(QStringLiteral("report"));
@@ -121,6 +127,7 @@ private slots:
         QTest::newRow("missing semicolon") << "begin\n  x := 1\nend" << 3 << 1 << "«;»";
         QTest::newRow("unknown name") << "begin x := y; end" << 1 << 12 << "«y»";
         QTest::newRow("text plus number") << "begin\nx := 'a' + 1;\nend" << 2 << 10 << "текст";
+        QTest::newRow("text grown by number") << "begin\nx := 'a';\nx := x + ';' + 1;\nend" << 3 << 14 << "текст";
         QTest::newRow("text compared") << "begin x := 'a' > 'b'; end" << 1 << 16 << "«>»";
         QTest::newRow("unknown object") << "begin Chart9.memo.Clear; end" << 1 << 7 << "Chart9";
         QTest::newRow("unknown method") << "begin Chart1.memo.Sort; end" << 1 << 19 << "метод";
