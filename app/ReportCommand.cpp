@@ -27,10 +27,7 @@ public:
     explicit StreamErrors(QTextStream &err) : m_err(err) {}
     void showDbError(const DbError &e) override
     {
-        m_err << e.message;
-        if (!e.code.isEmpty())
-            m_err << " (" << e.code << ")";
-        m_err << Qt::endl;
+        m_err << e.text() << Qt::endl;
     }
     void showMessage(const QString &text) override { m_err << text << Qt::endl; }
 

@@ -67,7 +67,7 @@ TDMC::Login TDMC::ensureConnected(QString *fatal)
             m_connected = true;
             return Login::Connected;
         case Connector::Failed:
-            *fatal = e.code.isEmpty() ? e.message : QStringLiteral("%1 (%2)").arg(e.message, e.code);
+            *fatal = e.text();
             return Login::Fatal;
         case Connector::BadCredentials:
             if (attempt == 3 || !m_prompt) {
@@ -114,7 +114,7 @@ bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginP
             continue;
         DbError e;
         if (!q->open(&e)) {
-            *fatal = e.code.isEmpty() ? e.message : QStringLiteral("%1 (%2)").arg(e.message, e.code);
+            *fatal = e.text();
             return false;
         }
     }

@@ -10,7 +10,7 @@ bool ResultQueryDataSet::open(QString *error)
     if (m_query->open(&e))
         return true;
     if (error)
-        *error = e.code.isEmpty() ? e.message : QStringLiteral("%1 (%2)").arg(e.message, e.code);
+        *error = e.text();
     return false;
 }
 

@@ -30,4 +30,6 @@ struct DbError
     QString message;
     QString code;
     bool isValid() const { return !message.isEmpty() || !code.isEmpty(); }
+    // One line: the message, then the code in parentheses when there is one.
+    QString text() const { return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code); }
 };

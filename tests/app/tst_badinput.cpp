@@ -10,6 +10,7 @@
 #include "report/gui/ResultChart.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,34 +21,7 @@
 
 namespace {
 
-class RecordingErrors : public ErrorDisplay
-{
-public:
-    QStringList shown;
-    void showDbError(const DbError &e) override { shown << e.message; }
-    void showMessage(const QString &t) override { shown << t; }
-};
-
 enum Field { Trunk, Route, Calling, Called, Company, DateFrom, DateTo };
-
-struct Run
-{
-    int status = -1; // -1: crashed or hung
-    QString out;
-    QString err;
-};
-
-Run runCommand(const QStringList &args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
-    p.setArguments(args);
-    p.start();
-    if (!p.waitForFinished(60000))
-        p.kill();
-    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 const QString From = QStringLiteral("01.12.2001");
 const QString To = QStringLiteral("07.12.2001");

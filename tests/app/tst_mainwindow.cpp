@@ -8,6 +8,7 @@
 #include "report/gui/ResultChart.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -23,18 +24,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-class RecordingErrors : public ErrorDisplay
-{
-public:
-    QStringList shown;
-    void showDbError(const DbError &e) override { shown << e.message; }
-    void showMessage(const QString &t) override { shown << t; }
-};
-
-} // namespace
 
 class tst_MainWindow : public QObject
 {

@@ -7,6 +7,7 @@
 #include "report/gui/ResultChart.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,40 +16,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QtTest>
-
-namespace {
-
-class RecordingErrors : public ErrorDisplay
-{
-public:
-    QStringList shown;
-    void showDbError(const DbError &e) override { shown << e.message; }
-    void showMessage(const QString &t) override { shown << t; }
-};
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runCommand(const QStringList &args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
-    p.setArguments(args);
-    static QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    p.setProcessEnvironment(env);
-    p.start();
-    p.waitForFinished(60000);
-    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-               QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
 
 class tst_ReportCommand : public QObject
 {

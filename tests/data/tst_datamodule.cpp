@@ -5,18 +5,11 @@
 #include "data/TDMC.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 
 #include <QtTest>
 
 namespace {
-
-class RecordingErrors : public ErrorDisplay
-{
-public:
-    QStringList shown;
-    void showDbError(const DbError &e) override { shown << e.message; }
-    void showMessage(const QString &t) override { shown << t; }
-};
 
 // Answers the login dialog from a script: each entry is a password, or an empty
 // optional for "cancel".

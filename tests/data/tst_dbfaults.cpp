@@ -11,6 +11,7 @@
 #include "report/Clock.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,38 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-class RecordingErrors : public ErrorDisplay
-{
-public:
-    QStringList shown;
-    void showDbError(const DbError &e) override { shown << e.message; }
-    void showMessage(const QString &t) override { shown << t; }
-};
-
-struct Run
-{
-    int status = -1; // -1: crashed or hung
-    QString out;
-    QString err;
-    qint64 ms = 0;
-};
-
-Run runCommand(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
-    p.setArguments(args);
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start();
-    if (!p.waitForFinished(60000))
-        p.kill();
-    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
-               t.elapsed()};
-}
 
 const QStringList Period = {QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--to"),
                             QStringLiteral("07.12.2001")};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/ErrorDisplay.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Keeps what the program would have shown in its error dialogs.
+class RecordingErrors : public ErrorDisplay
+{
+public:
+    QStringList shown;
+    void showDbError(const DbError &e) override { shown << e.message; }
+    void showMessage(const QString &t) override { shown << t; }
+};
+
+// One run of the program's executable.
+struct Run
+{
+    int status = -1; // -1: crashed or hung
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+inline Run runCommand(const QStringList &args,
+                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    // Qt warns on standard error when the runtime folder is not set.
+    static QTemporaryDir runtime;
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess p;
+    p.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
+    p.setArguments(args);
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    if (!p.waitForFinished(60000))
+        p.kill();
+    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), t.elapsed()};
+}
