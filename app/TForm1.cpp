@@ -375,8 +375,13 @@ void TForm1::Button2Click()
         Memo->appendPlainText(line);
     m_binds = st.binds;
     if (!st.bindError.isEmpty()) {
-        // The statement cannot run; the window stays as a failed statement leaves it.
-        m_errors->showMessage(st.bindError);
+        // The statement cannot run; the window stays as a failed statement leaves it, and
+        // the result query holds it, so that printing it fails the same way.
+        ResultQuery *q = m_dmc->OCIQuery2;
+        q->setSql(Memo->toPlainText());
+        q->setBinds(m_binds);
+        q->setBindError(st.bindError);
+        m_errors->showDbError(DbError{st.bindError, QString()});
         return;
     }
     if (!Button1Click())

@@ -80,6 +80,11 @@ QVariant ResultQuery::normalise(const QVariant &v)
 bool ResultQuery::open(DbError *error)
 {
     close();
+    if (!m_bindError.isEmpty()) {
+        if (error)
+            *error = DbError{m_bindError, QString()};
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen()) {
         if (error)

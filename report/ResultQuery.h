@@ -23,7 +23,14 @@ public:
     void setConnectionName(const QString &name) { m_connection = name; }
     void setSql(const QString &sql) { m_sql = sql; }
     QString sql() const { return m_sql; }
-    void setBinds(const QList<BoundValue> &binds) { m_binds = binds; }
+    void setBinds(const QList<BoundValue> &binds)
+    {
+        m_binds = binds;
+        m_bindError.clear();
+    }
+    // A value of the statement could not be bound: opening fails with this text until
+    // the next setBinds().
+    void setBindError(const QString &text) { m_bindError = text; }
     QList<BoundValue> binds() const { return m_binds; }
 
     // Runs the statement and fetches all rows. On failure the query stays closed.
@@ -57,6 +64,7 @@ private:
     QString m_connection;
     QString m_sql;
     QList<BoundValue> m_binds;
+    QString m_bindError;
     bool m_open = false;
     QStringList m_columns;
     QVector<QVector<QVariant>> m_rows;

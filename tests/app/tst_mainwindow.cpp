@@ -296,6 +296,26 @@ private slots:
         QVERIFY(f->Button6->isEnabled());
 
         f->cbTr_Num->setEditText(QStringLiteral("12a"));
+        f->Button2Click();
+        // "Печать" still enabled from the report before prints nothing: the result query
+        // holds the statement that cannot run.
+        QVERIFY(f->Button6->isEnabled());
+        int previews = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                ++previews;
+                d->reject();
+            }
+        });
+        closer.start(20);
+        f->Button6Click();
+        closer.stop();
+        QCOMPARE(previews, 0);
+        QCOMPARE(m_errors.shown.size(), 2);
+        QCOMPARE(m_errors.shown.at(1), m_errors.shown.at(0));
+        m_errors.shown.clear();
+
         f->setTypeRepIndex(1);
         f->setTypeRepIndex(0);
         QVERIFY(!f->Button6->isEnabled());
