@@ -1,5 +1,6 @@
 #include "app/DateEdit.h"
 
+#include "report/Clock.h"
 #include "report/DayNumber.h"
 
 #include <QCalendarWidget>
@@ -100,7 +101,7 @@ void DateEdit::showCalendar()
         connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::pick);
     }
     const QDate current = date();
-    m_calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
+    m_calendar->setSelectedDate(current.isValid() ? current : Clock::today());
 
     m_popup->adjustSize();
     QPoint pos = mapToGlobal(QPoint(0, height()));
