@@ -49,6 +49,15 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
     return w;
 }
 
+// An editable combo box whose typed text is not added to its items.
+QComboBox *editableCombo(QWidget *parent, const char *name, int x, int y, int width, int height)
+{
+    auto *c = placed(new QComboBox(parent), name, x, y, width, height);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
 } // namespace
 
 TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
@@ -96,13 +105,9 @@ void TForm1::buildControls()
     EndDay = placed(new QCheckBox(QStringLiteral("Конец дня"), g), "EndDay", 42, 45, 75, 17);
     EndDay->setLayoutDirection(Qt::RightToLeft);
     Label3 = label(g, "Label3", QStringLiteral("По транку"), 48, 69);
-    cbTr_Num = placed(new QComboBox(g), "cbTr_Num", 104, 64, 97, 21);
-    cbTr_Num->setEditable(true);
-    cbTr_Num->setInsertPolicy(QComboBox::NoInsert);
+    cbTr_Num = editableCombo(g, "cbTr_Num", 104, 64, 97, 21);
     Label6 = label(g, "Label6", QStringLiteral("По роутингу"), 38, 89);
-    cbRt_Num = placed(new QComboBox(g), "cbRt_Num", 104, 86, 97, 21);
-    cbRt_Num->setEditable(true);
-    cbRt_Num->setInsertPolicy(QComboBox::NoInsert);
+    cbRt_Num = editableCombo(g, "cbRt_Num", 104, 86, 97, 21);
     Label4 = label(g, "Label4", QStringLiteral("Номер звонящего"), 6, 113);
     cbNumber = placed(new QLineEdit(g), "cbNumber", 104, 108, 97, 21);
     Label5 = label(g, "Label5", QStringLiteral("Номер телефона"), 13, 135);
@@ -147,9 +152,7 @@ void TForm1::buildControls()
         connect(*days[i], &QCheckBox::toggled, this, [this] { UpdateDayCount(); });
     }
 
-    ID_Comp = placed(new QComboBox(g), "ID_Comp", 248, 168, 177, 21);
-    ID_Comp->setEditable(true);
-    ID_Comp->setInsertPolicy(QComboBox::NoInsert);
+    ID_Comp = editableCombo(g, "ID_Comp", 248, 168, 177, 21);
 
     DBGridEh1 = placed(new QTableView(g), "DBGridEh1", 431, 14, 370, 144);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);

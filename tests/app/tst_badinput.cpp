@@ -99,12 +99,9 @@ private slots:
         m_fx.addCall(QStringLiteral("2001-12-04 12:00:00"), 500, 500, 2);
         m_ini = m_fx.writeConfig();
 
-        ConnectionSettings s;
-        s.database = m_fx.path();
         m_dmc = std::make_unique<TDMC>();
-        SqlConnector c;
         QString fatal;
-        QVERIFY2(m_dmc->load(s, &c, nullptr, &m_errors, &fatal), qPrintable(fatal));
+        QVERIFY2(loadEmbedded(*m_dmc, m_fx.path(), &m_errors, &fatal), qPrintable(fatal));
         m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
         m_form->FormCreate();
         QVERIFY(m_errors.shown.isEmpty());

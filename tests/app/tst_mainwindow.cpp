@@ -49,12 +49,9 @@ class tst_MainWindow : public QObject
         m_fx->addCall(QStringLiteral("2026-12-14 09:30:00"), 600, 0);
         m_fx->addCall(QStringLiteral("2026-12-16 14:00:00"), 0, 300);
         m_fx->addCall(QStringLiteral("2026-12-16 23:59:59"), 60, 0);
-        ConnectionSettings s;
-        s.database = m_fx->path();
         m_dmc = std::make_unique<TDMC>();
-        SqlConnector c;
         QString fatal;
-        QVERIFY2(m_dmc->load(s, &c, nullptr, &m_errors, &fatal), qPrintable(fatal));
+        QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &fatal), qPrintable(fatal));
         m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
         m_form->FormCreate();
         m_form->show();

@@ -74,13 +74,10 @@ private slots:
         Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
         QStringList windowTexts;
         {
-            ConnectionSettings s;
-            s.database = m_fx.path();
             TDMC dmc;
-            SqlConnector c;
             RecordingErrors errors;
             QString fatal;
-            QVERIFY(dmc.load(s, &c, nullptr, &errors, &fatal));
+            QVERIFY(loadEmbedded(dmc, m_fx.path(), &errors, &fatal));
             TForm1 f(&dmc, &errors);
             f.FormCreate();
             f.DateEditAt->setText(QStringLiteral("01.12.2001"));

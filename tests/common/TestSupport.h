@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/Connector.h"
 #include "data/ErrorDisplay.h"
+#include "data/TDMC.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -43,4 +45,13 @@ inline Run runCommand(const QStringList &args,
         p.kill();
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), t.elapsed()};
+}
+
+// Loads the data module on an embedded file the way the program does; *fatal says why not.
+inline bool loadEmbedded(TDMC &dmc, const QString &file, ErrorDisplay *errors, QString *fatal)
+{
+    ConnectionSettings s;
+    s.database = file;
+    SqlConnector connector;
+    return dmc.load(s, &connector, nullptr, errors, fatal);
 }

@@ -188,12 +188,9 @@ private slots:
 
         RecordingErrors errors;
         {
-            ConnectionSettings s;
-            s.database = fx.path();
             TDMC dmc;
-            SqlConnector c;
             QString fatal;
-            QVERIFY2(dmc.load(s, &c, nullptr, &errors, &fatal), qPrintable(fatal));
+            QVERIFY2(loadEmbedded(dmc, fx.path(), &errors, &fatal), qPrintable(fatal));
             TForm1 f(&dmc, &errors);
             f.FormCreate();
             QVERIFY(errors.shown.isEmpty());
@@ -245,12 +242,9 @@ private slots:
         const QString ini = fx.writeConfig();
         RecordingErrors errors;
         {
-            ConnectionSettings s;
-            s.database = fx.path();
             TDMC dmc;
-            SqlConnector c;
             QString fatal;
-            QVERIFY2(dmc.load(s, &c, nullptr, &errors, &fatal), qPrintable(fatal));
+            QVERIFY2(loadEmbedded(dmc, fx.path(), &errors, &fatal), qPrintable(fatal));
             TForm1 f(&dmc, &errors);
             f.FormCreate();
             f.DateEditAt->setText(QStringLiteral("01.12.2001"));
@@ -319,12 +313,9 @@ private slots:
         QVERIFY(QFileInfo(out.filePath("d.pdf")).size() > 0);
         {
             RecordingErrors errors;
-            ConnectionSettings s;
-            s.database = fx.path();
             TDMC dmc;
-            SqlConnector c;
             QString fatal;
-            QVERIFY2(dmc.load(s, &c, nullptr, &errors, &fatal), qPrintable(fatal));
+            QVERIFY2(loadEmbedded(dmc, fx.path(), &errors, &fatal), qPrintable(fatal));
             TForm1 f(&dmc, &errors);
             f.FormCreate();
             f.DateEditAt->setText(QStringLiteral("01.12.2001"));
