@@ -30,6 +30,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
@@ -366,6 +368,9 @@ void TForm1::Button2Click()
     lblInfoDays->repaint();
     setStatus(0, QStringLiteral("Выполнение запроса..."));
     DBChart1->repaintStatus();
+    // While the command runs, the status bar's repaints paint the status bar only: the grid,
+    // the chart and the totals show the new result when the window is painted next, once.
+    holdResultPainting(true);
     m_dmc->OCIQuery2->close();
 
     const ReportChoices c = choices();
@@ -374,8 +379,9 @@ void TForm1::Button2Click()
     else
         DBChart1->switchToHours();
     const Statement st = StatementBuilder::build(c);
-    for (const QString &line : st.lines)
-        Memo->appendPlainText(line);
+    // The whole statement at once: line by line, the hidden editor lays its document out
+    // again for every line.
+    Memo->setPlainText(st.lines.join(QLatin1Char('\n')));
     m_binds = st.binds;
     if (!st.bindError.isEmpty()) {
         // The statement cannot run; the window stays as a failed statement leaves it, and
@@ -384,13 +390,24 @@ void TForm1::Button2Click()
         q->setSql(Memo->toPlainText());
         q->setBinds(m_binds);
         q->setBindError(st.bindError);
+        holdResultPainting(false);
         m_errors->showDbError(DbError{st.bindError, QString()});
         return;
     }
-    if (!Button1Click())
+    const bool ran = Button1Click();
+    holdResultPainting(false);
+    if (!ran)
         return;
     m_rowsCountCalls = c.callCount;
     Button6->setEnabled(true);
+}
+
+void TForm1::holdResultPainting(bool hold)
+{
+    const std::initializer_list<QWidget *> widgets = {DBGridEh1, DBChart1->plotWidget(), lblTotalIn,
+                                                      lblTotalOut};
+    for (QWidget *w : widgets)
+        w->setUpdatesEnabled(!hold); // enabling again schedules a paint of the whole widget
 }
 
 bool TForm1::Button1Click()
@@ -404,6 +421,7 @@ bool TForm1::Button1Click()
     const bool opened = q->open(&e);
     QGuiApplication::restoreOverrideCursor();
     if (!opened) {
+        holdResultPainting(false); // the grid shows no rows behind the error dialog
         m_errors->showDbError(e);
         return false;
     }

@@ -103,6 +103,7 @@ protected:
 private:
     void buildControls();
     void setStatus(int panel, const QString &text);
+    void holdResultPainting(bool hold);
 
     TDMC *m_dmc;
     ErrorDisplay *m_errors;

@@ -254,6 +254,14 @@ public:
     TDMC *dmc() const { return m_dmc.get(); }
     QStringList errors() const { return m_errors.shown; }
 
+    // The state between two clicks: whatever the last report left to paint is painted, as
+    // the event loop does while the operator looks at it.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        m_form->repaint();
+    }
+
     void choose(const Case &c)
     {
         m_form->DateEditAt->setDate(c.from);
@@ -301,6 +309,7 @@ int benchReport(const QString &file, const QString &label, const QString &only)
         for (int r = 0; r <= g_runs; ++r) {
             SampleSet f, p, k;
             f.time([&] { rows = raw.run(st.text(), st.binds); });
+            window.settle();
             p.time([&] {
                 window.form()->Button2Click();
                 pathRows = window.dmc()->OCIQuery2->rowCount();

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTimer>
@@ -339,6 +340,67 @@ private slots:
         QCOMPARE(f->DBChart1->panelText(0), QString());
         QCOMPARE(f->lblTotalIn->text(), totalIn);
         QVERIFY(f->Button6->isEnabled());
+    }
+
+    // While "Сформировать" runs, the window paints its status bar only: before the statement
+    // with "Выполнение запроса...", after it with the count. The grid, the chart and the
+    // totals paint the new result afterwards, and also when a report fails.
+    void paintingWhileAReportRuns()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QTest::qWait(30);
+        auto *status = f->findChild<QStatusBar *>(QStringLiteral("Status"));
+        QVERIFY(status);
+        struct PaintLog : QObject
+        {
+            QStringList statusTexts;
+            int gridPaints = 0;
+            QWidget *grid = nullptr;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    if (o == grid)
+                        ++gridPaints;
+                    else if (auto *l = qobject_cast<QLabel *>(o))
+                        statusTexts << l->text();
+                }
+                return false;
+            }
+        } log;
+        log.grid = f->DBGridEh1->viewport();
+        log.grid->installEventFilter(&log);
+        for (QLabel *l : status->findChildren<QLabel *>())
+            l->installEventFilter(&log);
+        const QList<QWidget *> held = {f->DBGridEh1, f->DBChart1->plotWidget(), f->lblTotalIn, f->lblTotalOut};
+        const auto allPaintable = [&] {
+            return std::all_of(held.begin(), held.end(), [](QWidget *w) { return w->updatesEnabled(); });
+        };
+
+        f->DateEditAt->setText(QStringLiteral("14.12.2026"));
+        f->DateEditTo->setText(QStringLiteral("16.12.2026"));
+        f->Button2Click();
+        QVERIFY2(log.statusTexts.contains(QStringLiteral("Выполнение запроса...")), qPrintable(log.statusTexts.join('|')));
+        QVERIFY2(log.statusTexts.contains(QStringLiteral("Всего отобрано записей: 3")), qPrintable(log.statusTexts.join('|')));
+        QCOMPARE(log.gridPaints, 0);
+        QVERIFY(allPaintable());
+        QTRY_VERIFY(log.gridPaints > 0);
+
+        // A filter that cannot be bound, and a statement the database rejects: the error
+        // shows over a window that paints again.
+        QList<bool> paintableAtError;
+        m_errors.onShow = [&] { paintableAtError << allPaintable(); };
+        f->cbTr_Num->setEditText(QStringLiteral("12a"));
+        f->Button2Click();
+        f->cbTr_Num->setEditText(QString());
+        m_fx->exec(QStringLiteral("DROP TABLE v_days"));
+        f->setTypeRepIndex(1);
+        f->Button2Click();
+        m_errors.onShow = nullptr;
+        QCOMPARE(m_errors.shown.size(), 2);
+        QVERIFY2(m_errors.shown.at(1).contains(QLatin1String("v_days")), qPrintable(m_errors.shown.at(1)));
+        QCOMPARE(paintableAtError, QList<bool>({true, true}));
+        QVERIFY(allPaintable());
     }
 
     void hints()

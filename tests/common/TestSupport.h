@@ -9,13 +9,26 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Keeps what the program would have shown in its error dialogs.
 class RecordingErrors : public ErrorDisplay
 {
 public:
     QStringList shown;
-    void showDbError(const DbError &e) override { shown << e.message; }
-    void showMessage(const QString &t) override { shown << t; }
+    std::function<void()> onShow; // called as each error is shown
+    void showDbError(const DbError &e) override
+    {
+        shown << e.message;
+        if (onShow)
+            onShow();
+    }
+    void showMessage(const QString &t) override
+    {
+        shown << t;
+        if (onShow)
+            onShow();
+    }
 };
 
 // One run of the program's executable.
