@@ -364,7 +364,7 @@ ReportChoices TForm1::choices() const
 
 void TForm1::Button2Click()
 {
-    Memo->clear();
+    // The buffer is emptied by writing the new statement into it below.
     lblInfoDays->repaint();
     setStatus(0, QStringLiteral("Выполнение запроса..."));
     DBChart1->repaintStatus();
