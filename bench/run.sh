@@ -38,6 +38,13 @@ make_db() {
 db1=$(make_db calls-1m 365)     # 2023 and December 2001: 1.0 million calls
 db10=$(make_db calls-10m 3920)  # 10.8 years: 10.0 million calls
 
+# The demo database as run.sh makes it (the generator's defaults), for the start-up.
+demo="$CACHE/demo-$key.db"
+if [ ! -f "$demo" ]; then
+    "$BUILD/data/demo/ats-demo-db" --output "$demo" --today 31.12.2023 --force >&2
+fi
+printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$demo" >"$CACHE/demo.ini"
+
 bench="$BUILD/bench/ats-bench"
 out="$BUILD/bench-results.txt"
 {
@@ -56,8 +63,8 @@ out="$BUILD/bench-results.txt"
     echo "== printed day-by-day report"
     "$bench" pdf "$CACHE" "$RUNS"
     echo
-    echo "== start-up (each run a new process)"
-    "$bench" startup "$CACHE/calls-1m.ini" "$RUNS"
+    echo "== start-up on the demo database (each run a new process)"
+    "$bench" startup "$CACHE/demo.ini" "$RUNS"
     echo
     echo "== peak memory of the headless report command, 10M, whole year"
     for kind in hour day; do
