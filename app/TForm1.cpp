@@ -15,6 +15,7 @@
 #include "report/gui/ResultChart.h"
 
 #include <QButtonGroup>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -404,7 +405,7 @@ void TForm1::Button2Click()
 
 void TForm1::holdResultPainting(bool hold)
 {
-    const std::initializer_list<QWidget *> widgets = {DBGridEh1, DBChart1->plotWidget(), lblTotalIn,
+    const std::initializer_list<QWidget *> widgets = {DBGridEh1, DBChart1->chartView(), lblTotalIn,
                                                       lblTotalOut};
     for (QWidget *w : widgets)
         w->setUpdatesEnabled(!hold); // enabling again schedules a paint of the whole widget

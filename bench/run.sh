@@ -24,26 +24,23 @@ mkdir -p "$CACHE"
 
 key=$(cat "$here/data/schema_sqlite.sql" "$here/data/demo/DemoGenerator.cpp" | sha256sum | cut -c1-12)
 
-# make_db NAME DAYS: 3,340 calls a working day up to 31.12.2023, so that a month or a year
-# holds the same calls in both files and only the length of the history differs.
+# make_db NAME GENERATOR-OPTIONS...: the file NAME (made when missing) and NAME.ini beside it.
 make_db() {
-    file="$CACHE/$1-$key.db"
+    name=$1
+    shift
+    file="$CACHE/$name-$key.db"
     if [ ! -f "$file" ]; then
-        "$BUILD/data/demo/ats-demo-db" --output "$file" --seed 1 --calls-per-day 3340 \
-            --days "$2" --today 31.12.2023 --force >&2
+        "$BUILD/data/demo/ats-demo-db" --output "$file" --today 31.12.2023 --force "$@" >&2
     fi
-    printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$file" >"$CACHE/$1.ini"
+    printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$file" >"$CACHE/$name.ini"
     echo "$file"
 }
-db1=$(make_db calls-1m 365)     # 2023 and December 2001: 1.0 million calls
-db10=$(make_db calls-10m 3920)  # 10.8 years: 10.0 million calls
-
+# 3,340 calls a working day up to 31.12.2023, so that a month or a year holds the same calls
+# in both files and only the length of the history differs.
+db1=$(make_db calls-1m --seed 1 --calls-per-day 3340 --days 365)     # 2023 and December 2001: 1.0 million calls
+db10=$(make_db calls-10m --seed 1 --calls-per-day 3340 --days 3920)  # 10.8 years: 10.0 million calls
 # The demo database as run.sh makes it (the generator's defaults), for the start-up.
-demo="$CACHE/demo-$key.db"
-if [ ! -f "$demo" ]; then
-    "$BUILD/data/demo/ats-demo-db" --output "$demo" --today 31.12.2023 --force >&2
-fi
-printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$demo" >"$CACHE/demo.ini"
+make_db demo >/dev/null
 
 bench="$BUILD/bench/ats-bench"
 out="$BUILD/bench-results.txt"

@@ -426,11 +426,6 @@ QString ResultChart::panelText(int panel) const
     return panel >= 0 && panel < 2 ? m_panels[panel]->text() : QString();
 }
 
-QWidget *ResultChart::plotWidget() const
-{
-    return m_view;
-}
-
 void ResultChart::repaintStatus()
 {
     m_status->repaint();

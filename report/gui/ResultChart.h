@@ -44,7 +44,6 @@ public:
     QLineSeries *series(int series) const;
     QChart *chart() const { return m_chart; }
     QChartView *chartView() const { return m_view; }
-    QWidget *plotWidget() const; // the chart's view, without the status bar
 
     QStatusBar *statusBar() const { return m_status; }
     // Panels 0 (200 px, hints and progress) and 1 (the rest); other numbers are ignored.

@@ -11,6 +11,7 @@
 #include "../common/TestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -372,7 +373,7 @@ private slots:
         log.grid->installEventFilter(&log);
         for (QLabel *l : status->findChildren<QLabel *>())
             l->installEventFilter(&log);
-        const QList<QWidget *> held = {f->DBGridEh1, f->DBChart1->plotWidget(), f->lblTotalIn, f->lblTotalOut};
+        const QList<QWidget *> held = {f->DBGridEh1, f->DBChart1->chartView(), f->lblTotalIn, f->lblTotalOut};
         const auto allPaintable = [&] {
             return std::all_of(held.begin(), held.end(), [](QWidget *w) { return w->updatesEnabled(); });
         };
