@@ -35,6 +35,10 @@ int main(int argc, char *argv[])
         std::fputs(Startup::programHelp(), stdout);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("ats-report " ATS_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
 
     QApplication app(argc, argv);
     return Startup::runWindow(app);

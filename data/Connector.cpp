@@ -29,6 +29,14 @@ bool SqlConnector::isCredentialError(const DbError &error)
            || error.message.contains(QLatin1String("ORA-01017"));
 }
 
+QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
+{
+    if (QSqlDatabase::isDriverAvailable(settings.driver))
+        return QString();
+    return QStringLiteral("Драйвер базы данных %1 не установлен. Установлены: %2")
+        .arg(settings.driver, QSqlDatabase::drivers().join(QStringLiteral(", ")));
+}
+
 Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *error)
 {
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);

@@ -10,6 +10,9 @@ class Connector
 public:
     enum Result { Connected, BadCredentials, Failed };
     virtual ~Connector() = default;
+    // Empty when the settings' driver can be used; otherwise the message that says why not.
+    // Asked once, before any login.
+    virtual QString missingDriver(const ConnectionSettings &settings) const = 0;
     virtual Result connect(const ConnectionSettings &settings, DbError *error) = 0;
 };
 
@@ -18,6 +21,7 @@ public:
 class SqlConnector : public Connector
 {
 public:
+    QString missingDriver(const ConnectionSettings &settings) const override;
     Result connect(const ConnectionSettings &settings, DbError *error) override;
     static bool isCredentialError(const DbError &error);
 };

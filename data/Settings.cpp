@@ -15,7 +15,18 @@ QString Settings::userConfigPath()
 
 QString Settings::demoDatabasePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ats-demo.db");
+    // A build tree keeps the file beside the program; an installed program cannot write
+    // beside itself, so its demo file lives in the user's data folder.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/ats-demo.db");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return userDemoDatabasePath();
+}
+
+QString Settings::userDemoDatabasePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/ats-report/ats-demo.db");
 }
 
 bool Settings::load(const QString &configFile, ConnectionSettings *out, QString *error)

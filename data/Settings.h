@@ -23,9 +23,11 @@ public:
     static const char *passwordVariable() { return "ATS_REPORT_PASSWORD"; }
 
     // `configFile` given: that file, which must exist. Otherwise the user's own
-    // file when present, else the demo database beside the executable.
+    // file when present, else the demo database: beside the executable when it is there,
+    // else ~/.local/share/ats-report/ats-demo.db.
     static bool load(const QString &configFile, ConnectionSettings *out, QString *error);
 
     static QString userConfigPath();
     static QString demoDatabasePath();
+    static QString userDemoDatabasePath();
 };

@@ -93,9 +93,9 @@ bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginP
     m_prompt = prompt;
     m_errors = errors;
     QString why;
-    if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
-        *fatal = QStringLiteral("Драйвер базы данных %1 не установлен. Установлены: %2")
-                     .arg(settings.driver, QSqlDatabase::drivers().join(QStringLiteral(", ")));
+    const QString missing = connector->missingDriver(settings);
+    if (!missing.isEmpty()) {
+        *fatal = missing;
         return false;
     }
     // The connection at load, then one opening per query; a cancelled login leaves that

@@ -7,9 +7,14 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
 
+# Build and test tools, then what the program runs with: the SQLite and ODBC routes' Qt
+# plugins with unixODBC, fonts with Cyrillic glyphs, and the checks of the installed files.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
-          poppler-utils fonts-liberation2 fonts-dejavu-core clang libclang-rt-14-dev)
+          qt6-base-dev qt6-charts-dev libsqlite3-dev libgl-dev
+          libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst
+          fonts-liberation2 fonts-dejavu-core
+          poppler-utils appstream desktop-file-utils groff-base
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -19,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

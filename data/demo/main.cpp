@@ -49,11 +49,13 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(schema);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ats-demo-db"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ATS_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Создаёт демонстрационную базу данных звонков АТС (SQLite)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("output"), QStringLiteral("Файл базы данных."), QStringLiteral("FILE")},
         {QStringLiteral("seed"), QStringLiteral("Начальное число генератора (по умолчанию 1)."),

@@ -240,6 +240,9 @@ private slots:
         const Run b = runCommand({QStringLiteral("report"), QStringLiteral("--help")});
         QCOMPARE(b.status, 0);
         QVERIFY(b.out.contains(QLatin1String("--kind")));
+        const Run v = runCommand({QStringLiteral("--version")});
+        QCOMPARE(v.status, 0);
+        QCOMPARE(v.out, QStringLiteral("ats-report " ATS_VERSION "\n"));
     }
 };
 

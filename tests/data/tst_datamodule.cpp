@@ -36,6 +36,7 @@ public:
     explicit ScriptedServer(QString file) : m_file(std::move(file)) {}
     QString goodPassword = QStringLiteral("right");
     int attempts = 0;
+    QString missingDriver(const ConnectionSettings &) const override { return QString(); }
     Result connect(const ConnectionSettings &s, DbError *error) override
     {
         ++attempts;
@@ -63,7 +64,8 @@ ConnectionSettings embedded(const QString &file)
 ConnectionSettings server()
 {
     ConnectionSettings s;
-    s.driver = QStringLiteral("QODBC"); // any installed server driver; the connector is scripted
+    // Oracle's plugin is never a Debian package: the scripted server needs no plugin at all.
+    s.driver = QStringLiteral("QOCI");
     s.database = QStringLiteral("ATS");
     return s;
 }

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a Debian desktop expects of
+# it: the files in their places, a valid desktop entry and AppStream metainfo, man pages
+# that render without warnings and document every option, and installed programs that
+# find their demo database in the user's data folder.
+#   check-install.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix="$tmp/usr"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/ats-report bin/ats-demo-db \
+         share/applications/org.atsreport.AtsReport.desktop \
+         share/icons/hicolor/scalable/apps/ats-report.svg \
+         share/metainfo/org.atsreport.AtsReport.metainfo.xml \
+         share/man/man1/ats-report.1.gz share/man/man1/ats-demo-db.1.gz; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+
+desktop-file-validate "$prefix/share/applications/org.atsreport.AtsReport.desktop"
+grep -q '^Name\[ru\]=Отчёты АТС$' "$prefix/share/applications/org.atsreport.AtsReport.desktop" \
+  || fail "the desktop entry has no Russian name"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.atsreport.AtsReport.metainfo.xml" >"$tmp/as.log" 2>&1 \
+  || { cat "$tmp/as.log"; fail "AppStream metainfo is not valid"; }
+
+export XDG_RUNTIME_DIR="$tmp/run" HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" \
+       XDG_CONFIG_HOME="$tmp/home/.config" QT_QPA_PLATFORM=offscreen
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+version="$("$prefix/bin/ats-report" --version)"
+[[ "$version" =~ ^ats-report\ [0-9]+\.[0-9]+ ]] || fail "ats-report --version printed '$version'"
+"$prefix/bin/ats-demo-db" --version | grep -q "^ats-demo-db ${version#ats-report }$" \
+  || fail "ats-demo-db --version does not print $version"
+
+# Man pages: no groff warnings, the version, and every option of the programs' own help.
+for page in ats-report ats-demo-db; do
+  zcat "$prefix/share/man/man1/$page.1.gz" >"$tmp/$page.1"
+  warnings="$(groff -k -Kutf-8 -Tutf8 -man -ww -z "$tmp/$page.1" 2>&1)"
+  [ -z "$warnings" ] || fail "$page.1: $warnings"
+  grep -qF "${version#ats-report }" "$tmp/$page.1" || fail "$page.1 does not carry the version"
+done
+options() { grep -o -- '--[a-z][a-z-]*' | grep -v -x -- '--help-all' | sort -u; }
+{ "$prefix/bin/ats-report" --help; "$prefix/bin/ats-report" report --help; } | options >"$tmp/report.opts"
+"$prefix/bin/ats-demo-db" --help | options >"$tmp/demo.opts"
+[ -s "$tmp/report.opts" ] && [ -s "$tmp/demo.opts" ] || fail "no options read from --help"
+# An option is written \-\-name in troff and must not match only as the start of a longer one.
+documents() { grep -qE -- "${2//-/\\\\-}([^a-z\\]|\$)" "$1"; }
+while read -r o; do
+  documents "$tmp/ats-report.1" "$o" || fail "ats-report.1 does not document $o"
+done <"$tmp/report.opts"
+while read -r o; do
+  documents "$tmp/ats-demo-db.1" "$o" || fail "ats-demo-db.1 does not document $o"
+done <"$tmp/demo.opts"
+
+# No file beside an installed program: the demo database is the user's own.
+demo="$XDG_DATA_HOME/ats-report/ats-demo.db"
+set +e
+out="$("$prefix/bin/ats-report" report 2>&1)"; rc=$?
+set -e
+[ "$rc" -eq 1 ] && [[ "$out" == *"$demo"* ]] || fail "without a demo file: status $rc, '$out'"
+mkdir -p "$(dirname "$demo")"
+"$prefix/bin/ats-demo-db" --output "$demo" --days 3 --today 20.12.2026 >/dev/null 2>&1
+out="$("$prefix/bin/ats-report" report --kind day --from 01.12.2001 --to 31.12.2001 --end-of-day)"
+[[ "$out" == *"Всего отобрано записей: 31"* ]] || fail "report on the user's demo file: '$out'"
+echo "install checks passed"
