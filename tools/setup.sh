@@ -10,7 +10,7 @@ shift || true
 # Build and test tools, then what the program runs with: the SQLite and ODBC routes' Qt
 # plugins with unixODBC, fonts with Cyrillic glyphs, and the checks of the installed files.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-charts-dev libsqlite3-dev libgl-dev
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev
           libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst
           fonts-liberation2 fonts-dejavu-core
           poppler-utils appstream desktop-file-utils groff-base
