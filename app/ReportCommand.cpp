@@ -59,8 +59,8 @@ QString ReportCommand::usage()
     return QStringLiteral(
         "Usage: ats-report report [--config FILE] [options]\n"
         "  --kind hour|day          report kind: hour-of-day averages (default) or one row per day\n"
-        "  --from DATE, --to DATE   first and last day as DD.MM.YYYY; default today; a text that is\n"
-        "                           no valid date counts as 30.12.1899, as in the window\n"
+        "  --from DATE, --to DATE   first and last day as DD.MM.YYYY; default today; the last day\n"
+        "                           may not come before the first\n"
         "  --now \"DD.MM.YYYY HH:MM:SS\"  the clock; default the system clock\n"
         "  --end-of-day             the period runs to 23:59:59 of its last day\n"
         "  --exclude LIST           weekdays to leave out: mon,tue,wed,thu,fri,sat,sun\n"
@@ -161,6 +161,20 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
             return bad(QStringLiteral("--now must be \"DD.MM.YYYY HH:MM:SS\", not \"%1\"").arg(p.value(now)));
         Clock::set(moment);
     }
+    // The period, checked before anything is opened.
+    const auto day = [&](const QCommandLineOption &o, QDate *date) {
+        *date = p.isSet(o) ? QDate::fromString(p.value(o), QStringLiteral("dd.MM.yyyy")) : Clock::today();
+        return date->isValid();
+    };
+    QDate firstDay, lastDay;
+    if (!day(from, &firstDay))
+        return bad(QStringLiteral("--from must be a date DD.MM.YYYY, not \"%1\"").arg(p.value(from)));
+    if (!day(to, &lastDay))
+        return bad(QStringLiteral("--to must be a date DD.MM.YYYY, not \"%1\"").arg(p.value(to)));
+    if (lastDay < firstDay)
+        return bad(QStringLiteral("--to %1 is before --from %2")
+                       .arg(lastDay.toString(QStringLiteral("dd.MM.yyyy")), firstDay.toString(QStringLiteral("dd.MM.yyyy"))));
+
     ConnectionSettings settings;
     QString why;
     if (!Settings::load(p.value(config), &settings, &why)) {
@@ -179,8 +193,8 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
     }
 
     const QDate today = Clock::today();
-    c.firstDay = p.isSet(from) ? DayNumber::parse(p.value(from)) : DayNumber::fromDate(today);
-    c.lastDay = p.isSet(to) ? DayNumber::parse(p.value(to)) : DayNumber::fromDate(today);
+    c.firstDay = DayNumber::fromDate(firstDay);
+    c.lastDay = DayNumber::fromDate(lastDay);
     // Like the window: a period that ended before today runs to the end of its last day.
     c.endOfDay = p.isSet(endOfDay) || today > DayNumber::toDate(c.lastDay);
     c.callCount = p.isSet(calls);
@@ -250,8 +264,7 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
         // The printed document of the report kind, from the same rows and variables.
         PrintReports reports(q);
         Report &report = reports.choose(c.kind);
-        PrintReports::setVariables(report, c.calling, c.trunk, DayNumber::toDate(c.firstDay),
-                                   DayNumber::toDate(c.lastDay), c.callCount);
+        PrintReports::setVariables(report, c.calling, c.trunk, firstDay, lastDay, c.callCount);
         PreparedDocument document;
         ReportError re;
         if (!reports.loadError.isEmpty() || !report.prepare(&document, &re)) {

@@ -14,6 +14,7 @@
 #include "report/Totals.h"
 #include "report/gui/ResultChart.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QChartView>
 #include <QCheckBox>
@@ -25,12 +26,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -52,14 +57,61 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
     return w;
 }
 
-// An editable combo box whose typed text is not added to its items.
-QComboBox *editableCombo(QWidget *parent, const char *name, int x, int y, int width, int height)
+// An editable combo box whose typed text is not added to its items. Without `completes`,
+// what is typed stays as typed: a number filter must not become a longer number from the list.
+QComboBox *editableCombo(QWidget *parent, const char *name, int x, int y, int width, int height,
+                         bool completes)
 {
     auto *c = placed(new QComboBox(parent), name, x, y, width, height);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    if (!completes)
+        c->setCompleter(nullptr);
     return c;
 }
+
+// Group boxes draw their frame line through the middle of the caption, so that controls
+// placed just below the caption stay clear of the line.
+class CaptionOnFrameStyle : public QProxyStyle
+{
+public:
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *option, SubControl sc,
+                         const QWidget *widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(cc, option, sc, widget);
+        if (cc == CC_GroupBox && sc == SC_GroupBoxFrame) {
+            const QRect label = QProxyStyle::subControlRect(cc, option, SC_GroupBoxLabel, widget);
+            if (!label.isEmpty())
+                r.setTop(std::min(r.top(), label.center().y()));
+        }
+        return r;
+    }
+};
+
+// Eats the input that reaches the program while it is installed.
+class InputSwallower : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 } // namespace
 
@@ -108,9 +160,9 @@ void TForm1::buildControls()
     EndDay = placed(new QCheckBox(QStringLiteral("Конец дня"), g), "EndDay", 42, 45, 75, 17);
     EndDay->setLayoutDirection(Qt::RightToLeft);
     Label3 = label(g, "Label3", QStringLiteral("По транку"), 48, 69);
-    cbTr_Num = editableCombo(g, "cbTr_Num", 104, 64, 97, 21);
+    cbTr_Num = editableCombo(g, "cbTr_Num", 104, 64, 97, 21, false);
     Label6 = label(g, "Label6", QStringLiteral("По роутингу"), 38, 89);
-    cbRt_Num = editableCombo(g, "cbRt_Num", 104, 86, 97, 21);
+    cbRt_Num = editableCombo(g, "cbRt_Num", 104, 86, 97, 21, false);
     Label4 = label(g, "Label4", QStringLiteral("Номер звонящего"), 6, 113);
     cbNumber = placed(new QLineEdit(g), "cbNumber", 104, 108, 97, 21);
     Label5 = label(g, "Label5", QStringLiteral("Номер телефона"), 13, 135);
@@ -155,12 +207,13 @@ void TForm1::buildControls()
         connect(*days[i], &QCheckBox::toggled, this, [this] { UpdateDayCount(); });
     }
 
-    ID_Comp = editableCombo(g, "ID_Comp", 248, 168, 177, 21);
+    ID_Comp = editableCombo(g, "ID_Comp", 248, 168, 177, 21, true);
 
     DBGridEh1 = placed(new QTableView(g), "DBGridEh1", 431, 14, 370, 144);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid; the arrows move in it
     DBGridEh1->verticalHeader()->setDefaultSectionSize(17);
     DBGridEh1->verticalHeader()->hide();
     DBGridEh1->horizontalHeader()->setDefaultSectionSize(64);
@@ -173,6 +226,15 @@ void TForm1::buildControls()
     Button6->setMouseTracking(true);
     Button6->installEventFilter(this);
     Button6->raise();
+
+    // Captions on the frame line; the form owns the style.
+    auto *boxStyle = new CaptionOnFrameStyle;
+    boxStyle->setParent(this);
+    for (QGroupBox *box : {FomatTime, TypeRep, GroupBox1})
+        box->setStyle(boxStyle);
+    // The window cannot shrink below the laid-out controls: the right edge of the grid and
+    // the averages line's two lines.
+    FomatTime->setMinimumSize(DBGridEh1->geometry().right() + 4, 212);
 
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -206,6 +268,8 @@ void TForm1::buildControls()
 
 void TForm1::FormCreate()
 {
+    // "Сформировать" comes first in keyboard order and has the focus when the window opens.
+    Button2->setFocus();
     // 1-2. The company lookup and the grid over the data module's sources.
     ID_Comp->setModel(m_dmc->DSHoldings);
     const int nameCol = m_dmc->QHoldings->columnIndex(QStringLiteral("NAME"));
@@ -217,8 +281,9 @@ void TForm1::FormCreate()
     // 5.
     Button6->setEnabled(false);
     // 6. The company on holding 1; no such holding leaves the edit empty.
-    ID_Comp->setCurrentIndex(-1);
-    ID_Comp->setEditText(m_dmc->holdingName(1));
+    ID_Comp->setCurrentIndex(m_dmc->holdingRow(1));
+    if (ID_Comp->currentIndex() < 0)
+        ID_Comp->setEditText(QString());
     // 7. The frame is subtracted when the window is first shown.
     resize(820, 520);
     // 8-11. The trunk list, one empty entry, the route list.
@@ -256,7 +321,20 @@ void TForm1::UpdateDayCount()
     const auto r = DayCount::compute(DateEditAt->dayNumber(), DateEditTo->dayNumber(), excludedDays());
     DayCount = r.text;
     lblInfoDays->setText(r.caption);
+    fitInfoDays();
+}
+
+void TForm1::fitInfoDays()
+{
+    // Sized to its text on one line while that ends before the company box; a longer
+    // line (many excluded weekdays) wraps below it instead of running under the box.
+    const int room = ID_Comp->x() - lblInfoDays->x() - 4;
+    lblInfoDays->setWordWrap(false);
     lblInfoDays->adjustSize();
+    if (lblInfoDays->width() > room) {
+        lblInfoDays->setWordWrap(true);
+        lblInfoDays->resize(room, lblInfoDays->heightForWidth(room));
+    }
 }
 
 void TForm1::DateEditAtChange()
@@ -317,6 +395,15 @@ void TForm1::FomatTimeMouseMove()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == Button2 || watched == Button6)) {
+        // Enter presses the focused button as Space does.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = static_cast<QPushButton *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove) {
         if (watched == Button2) {
             Button2MouseMove();
@@ -363,7 +450,49 @@ ReportChoices TForm1::choices() const
     return c;
 }
 
+QString TForm1::periodError() const
+{
+    const auto bad = [](const QString &box, const DateEdit *edit) {
+        const QString text = edit->text();
+        if (text.trimmed() == QLatin1String(".  ."))
+            return QStringLiteral("Не задана дата в поле «%1».").arg(box);
+        return QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде ДД.ММ.ГГГГ.")
+            .arg(box, text.trimmed());
+    };
+    if (!DateEditAt->date().isValid())
+        return bad(Label1->text(), DateEditAt);
+    if (!DateEditTo->date().isValid())
+        return bad(Label2->text(), DateEditTo);
+    if (DateEditTo->date() < DateEditAt->date())
+        return QStringLiteral("Последний день периода (%1) раньше первого (%2).")
+            .arg(DateEditTo->text(), DateEditAt->text());
+    return QString();
+}
+
 void TForm1::Button2Click()
+{
+    // Not while a document is being prepared for printing (its progress lets events through).
+    if (m_busy)
+        return;
+    // A period that is no period runs nothing.
+    const QString wrongPeriod = periodError();
+    if (!wrongPeriod.isEmpty()) {
+        m_errors->showMessage(wrongPeriod);
+        return;
+    }
+    // Clicks and keys that arrive while the report runs are dropped, not replayed after it.
+    m_busy = true;
+    runReport();
+    InputSwallower swallower;
+    qApp->installEventFilter(&swallower);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&swallower);
+    // The result is painted once, by the event loop, after the command.
+    holdResultPainting(false);
+    m_busy = false;
+}
+
+void TForm1::runReport()
 {
     // The buffer is emptied by writing the new statement into it below.
     lblInfoDays->repaint();
@@ -395,11 +524,11 @@ void TForm1::Button2Click()
         m_errors->showDbError(DbError{st.bindError, QString()});
         return;
     }
-    const bool ran = Button1Click();
-    holdResultPainting(false);
-    if (!ran)
+    if (!Button1Click())
         return;
-    m_rowsCountCalls = c.callCount;
+    // The printed report is titled with the choices its figures come from.
+    m_printed = PrintedChoices{cbNumber->text(), cbTr_Num->currentText(), DateEditAt->date(), DateEditTo->date(),
+                               c.callCount};
     Button6->setEnabled(true);
 }
 
@@ -427,14 +556,15 @@ bool TForm1::Button1Click()
         return false;
     }
     setStatus(1, Totals::rowCountText(q->rowCount()));
-    if (const auto t = Totals::compute(*q, ToCall->isChecked())) {
-        lblTotalIn->setText(t->totalIn);
-        lblTotalIn->adjustSize();
-        lblTotalOut->setText(t->totalOut);
-        lblTotalOut->adjustSize();
-        // The walk over the rows ends on the last one.
+    const auto t = Totals::compute(*q, ToCall->isChecked());
+    // No rows: the captions alone, not the figures of the report before.
+    lblTotalIn->setText(t ? t->totalIn : QStringLiteral("Всего входящих:"));
+    lblTotalIn->adjustSize();
+    lblTotalOut->setText(t ? t->totalOut : QStringLiteral("Всего исходящих:"));
+    lblTotalOut->adjustSize();
+    // The walk over the rows ends on the last one.
+    if (t)
         q->setCurrentRow(q->rowCount() - 1);
-    }
     setStatus(0, QString());
     DBChart1->repaintStatus();
     return true;
@@ -442,9 +572,18 @@ bool TForm1::Button1Click()
 
 void TForm1::Button6Click()
 {
+    if (m_busy)
+        return;
+    m_busy = true;
+    printReport();
+    m_busy = false;
+}
+
+void TForm1::printReport()
+{
     Report &report = m_reports->choose(typeRepIndex());
-    PrintReports::setVariables(report, cbNumber->text(), cbTr_Num->currentText(), DateEditAt->date(),
-                               DateEditTo->date(), m_rowsCountCalls);
+    PrintReports::setVariables(report, m_printed.calling, m_printed.trunk, m_printed.firstDay, m_printed.lastDay,
+                               m_printed.callCount);
     if (!m_reports->loadError.isEmpty()) {
         m_errors->showMessage(m_reports->loadError);
         return;

@@ -3,6 +3,7 @@
 #include "report/ReportChoices.h"
 #include "report/Statement.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <array>
@@ -102,6 +103,11 @@ protected:
 
 private:
     void buildControls();
+    void fitInfoDays();
+    void runReport();
+    void printReport();
+    // Empty when both dates are valid and the last is not before the first; else the message.
+    QString periodError() const;
     void setStatus(int panel, const QString &text);
     void holdResultPainting(bool hold);
 
@@ -110,6 +116,15 @@ private:
     QButtonGroup *m_typeRepGroup;
     QList<BoundValue> m_binds;
     bool m_widthFixed = false;
-    bool m_rowsCountCalls = false; // the count mode of the rows the last report made
+    bool m_busy = false; // a report runs or a document is prepared: the buttons do nothing
+    // What the last report that ran was made of; the printed report shows these.
+    struct PrintedChoices
+    {
+        QString calling;
+        QString trunk;
+        QDate firstDay;
+        QDate lastDay;
+        bool callCount = false;
+    } m_printed;
     std::unique_ptr<PrintReports> m_reports;
 };

@@ -162,16 +162,22 @@ QVariant TDMC::holdingKey(const QString &name) const
     return QVariant();
 }
 
-QString TDMC::holdingName(qlonglong id) const
+int TDMC::holdingRow(qlonglong id) const
 {
     const int idCol = QHoldings->columnIndex(QStringLiteral("ID"));
-    const int nameCol = QHoldings->columnIndex(QStringLiteral("NAME"));
-    if (idCol < 0 || nameCol < 0)
-        return QString();
+    if (idCol < 0)
+        return -1;
     for (int r = 0; r < QHoldings->rowCount(); ++r) {
         bool ok = false;
         if (QHoldings->value(r, idCol).toLongLong(&ok) == id && ok)
-            return QHoldings->value(r, nameCol).toString();
+            return r;
     }
-    return QString();
+    return -1;
+}
+
+QString TDMC::holdingName(qlonglong id) const
+{
+    const int nameCol = QHoldings->columnIndex(QStringLiteral("NAME"));
+    const int row = holdingRow(id);
+    return row < 0 || nameCol < 0 ? QString() : QHoldings->value(row, nameCol).toString();
 }

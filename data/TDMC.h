@@ -40,6 +40,8 @@ public:
     QVariant holdingKey(const QString &name) const;
     // NAME of the holding with this ID; empty when none.
     QString holdingName(qlonglong id) const;
+    // The row of the holding with that ID in QHoldings, or -1.
+    int holdingRow(qlonglong id) const;
 
     static QStringList initialStatement();
     static QString trunkStatement() { return QStringLiteral("Select distinct TRUNK_NUMBER from ATS_DB"); }

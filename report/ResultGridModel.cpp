@@ -109,6 +109,7 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     const QVariant v = m_query->value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole: // an editable combo box over this model takes its text from here
         return displayText(v);
     case Qt::TextAlignmentRole:
         if (isNumber(v))

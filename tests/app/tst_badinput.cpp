@@ -79,8 +79,11 @@ class tst_BadInput : public QObject
     {
         static const char *const options[] = {"--trunk", "--route", "--calling", "--called",
                                                "--company", "--from", "--to"};
-        QStringList a = {QStringLiteral("--from"), From, QStringLiteral("--to"), To,
-                         QStringLiteral("--now"), QStringLiteral("20.12.2026 10:15:30")};
+        QStringList a = {QStringLiteral("--now"), QStringLiteral("20.12.2026 10:15:30")};
+        if (field != DateFrom)
+            a << QStringLiteral("--from") << From;
+        if (field != DateTo)
+            a << QStringLiteral("--to") << To;
         a << QLatin1String(options[field]) << value;
         return a;
     }
@@ -170,18 +173,22 @@ private slots:
                                             << QString();
         QTest::newRow("company 2") << int(Company) << QStringLiteral("АО Телеком") << 1 << QString() << 0 << QString();
 
-        // In the window a date edit that holds no valid date is day 0, 30.12.1899: as the
-        // first day it takes in every earlier call, as the last it leaves an empty period.
-        // The command reads such a date the same way.
+        // A date box that holds no valid date, or a last day before the first, is named in
+        // a message and nothing runs; the command calls it bad usage.
         const QList<QPair<const char *, QString>> dates = {
             {"31.02.2001", QStringLiteral("31.02.2001")}, {"29.02.2001", QStringLiteral("29.02.2001")},
             {"00.00.0000", QStringLiteral("00.00.0000")}, {"99.99.9999", QStringLiteral("99.99.9999")},
             {"empty", QString()},                          {"partial", QStringLiteral("01.12.")},
         };
         for (const auto &d : dates) {
-            QTest::addRow("from %s", d.first) << int(DateFrom) << d.second << 3 << QString() << 0 << QString();
-            QTest::addRow("to %s", d.first) << int(DateTo) << d.second << 0 << QString() << 0 << QString();
+            QTest::addRow("from %s", d.first) << int(DateFrom) << d.second << -1 << QStringLiteral("«За период с»")
+                                              << 2 << QStringLiteral("--from");
+            QTest::addRow("to %s", d.first) << int(DateTo) << d.second << -1 << QStringLiteral("«по»") << 2
+                                            << QStringLiteral("--to");
         }
+        QTest::newRow("to before from") << int(DateTo) << QStringLiteral("30.11.2001") << -1
+                                        << QStringLiteral("Последний день периода (30.11.2001) раньше первого (01.12.2001)")
+                                        << 2 << QStringLiteral("--to 30.11.2001 is before --from 01.12.2001");
     }
 
     void badInput()
@@ -208,13 +215,22 @@ private slots:
         m_errors.shown.clear();
         // A failed report leaves "Печать" as it was; a good one enables it.
         w->Button6->setEnabled(false);
+        const QString memoBefore = w->Memo->toPlainText();
+        const int rowsBefore = m_dmc->OCIQuery2->rowCount();
         setField(f, value);
         w->Button2Click();
+        const bool isDate = f == DateFrom || f == DateTo;
         if (rows < 0) {
             QCOMPARE(m_errors.shown.size(), 1);
             QVERIFY2(m_errors.shown.first().contains(errorHas), qPrintable(m_errors.shown.first().left(200)));
             QVERIFY(!w->Button6->isEnabled());
-            QVERIFY(!m_dmc->OCIQuery2->isOpen());
+            if (isDate) {
+                // Nothing ran: the statement and the rows are those of before.
+                QCOMPARE(w->Memo->toPlainText(), memoBefore);
+                QCOMPARE(m_dmc->OCIQuery2->rowCount(), rowsBefore);
+            } else {
+                QVERIFY(!m_dmc->OCIQuery2->isOpen());
+            }
         } else {
             QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n')).left(200)));
             QVERIFY(m_dmc->OCIQuery2->isOpen());
@@ -223,8 +239,7 @@ private slots:
         }
         if (!reference.isEmpty())
             QCOMPARE(w->Memo->toPlainText(), reference);
-        else
-            QVERIFY(w->Memo->toPlainText().contains(QLatin1String("30.12.1899")));
+        QVERIFY(!w->Memo->toPlainText().contains(QLatin1String("30.12.1899")));
 
         // The next report works.
         m_errors.shown.clear();

@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(f->lblTotalIn->text(), totalIn);
         QVERIFY(!f->Button6->isEnabled());
 
-        // The next report works; with no rows the totals stay as they were.
+        // The next report works; with no rows the totals show their captions alone.
         f->cbTr_Num->setEditText(QString());
         f->DateEditAt->setText(QStringLiteral("01.01.2026"));
         f->DateEditTo->setText(QStringLiteral("02.01.2026"));
@@ -339,7 +339,8 @@ private slots:
         QCOMPARE(m_errors.shown.size(), 1);
         QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 0"));
         QCOMPARE(f->DBChart1->panelText(0), QString());
-        QCOMPARE(f->lblTotalIn->text(), totalIn);
+        QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих:"));
+        QCOMPARE(f->lblTotalOut->text(), QStringLiteral("Всего исходящих:"));
         QVERIFY(f->Button6->isEnabled());
     }
 
