@@ -9,7 +9,9 @@
 #include "print/FontSubstitutes.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -27,8 +29,21 @@ const char *Startup::programHelp()
 
 void Startup::setUpLocaleAndFonts()
 {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
     installFontSubstitutes();
+    // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once.
+    static bool translated = false;
+    if (!translated && QCoreApplication::instance()) {
+        auto *qt = new QTranslator(QCoreApplication::instance());
+        if (qt->load(russian, QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt);
+            translated = true;
+        } else {
+            delete qt;
+        }
+    }
 }
 
 int Startup::runWindow(QApplication &app, Mode mode)

@@ -16,7 +16,8 @@ public:
     // and shows the main window. Returns the exit status.
     static int runWindow(QApplication &app, Mode mode = RunEventLoop);
 
-    // The Russian locale and the faces with Cyrillic glyphs, for every way the program runs.
+    // The Russian locale, Qt's Russian translations and the faces with Cyrillic glyphs,
+    // for every way the program runs.
     static void setUpLocaleAndFonts();
 
     static const char *programHelp();

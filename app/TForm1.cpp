@@ -244,12 +244,11 @@ void TForm1::buildControls()
     Button1->hide();
 
     // Keyboard order inside the group box, then "Печать", then the chart.
-    QWidget *order[] = {Button2, cbNumber, cbNumberTo, DateEditAt, DateEditTo, TypeRepItem0, TypeRepItem1, cbRt_Num,
-                        Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, EndDay, DBGridEh1, ToCall,
-                        cbTr_Num, ID_Comp, Button6, DBChart1};
-    const auto stop = [](QWidget *w) { return w->focusProxy() ? w->focusProxy() : w; };
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(stop(order[i]), stop(order[i + 1]));
+    m_keyboardOrder = {Button2, cbNumber, cbNumberTo, DateEditAt, DateEditTo, TypeRepItem0, TypeRepItem1, cbRt_Num,
+                       Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, EndDay, DBGridEh1, ToCall,
+                       cbTr_Num, ID_Comp, Button6, DBChart1};
+    for (int i = 0; i + 1 < m_keyboardOrder.size(); ++i)
+        setTabOrder(tabStop(m_keyboardOrder.at(i)), tabStop(m_keyboardOrder.at(i + 1)));
 
     connect(DateEditAt, &DateEdit::changed, this, [this] { DateEditAtChange(); });
     connect(DateEditTo, &DateEdit::changed, this, [this] { DateEditToChange(); });
@@ -417,6 +416,38 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget *TForm1::tabStop(QWidget *control)
+{
+    return control->focusProxy() ? control->focusProxy() : control;
+}
+
+bool TForm1::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab follow the window's keyboard order around, whatever the
+    // toolkit's focus chain holds besides; of the report kinds only the chosen one.
+    QWidget *focused = QApplication::focusWidget();
+    const int n = int(m_keyboardOrder.size());
+    int at = -1;
+    for (int i = 0; i < n && at < 0; ++i) {
+        QWidget *c = m_keyboardOrder.at(i);
+        if (focused == c || (focused && c->isAncestorOf(focused)))
+            at = i;
+    }
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    for (int step = 1; step < n; ++step) {
+        QWidget *c = m_keyboardOrder.at(((at + (next ? step : -step)) % n + n) % n);
+        QWidget *stop = tabStop(c);
+        if (!stop->isEnabled() || !stop->isVisible() || !(stop->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *radio = qobject_cast<QRadioButton *>(c); radio && !radio->isChecked())
+            continue;
+        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -99,10 +99,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
+    static QWidget *tabStop(QWidget *control);
     void fitInfoDays();
     void runReport();
     void printReport();
@@ -114,6 +116,7 @@ private:
     TDMC *m_dmc;
     ErrorDisplay *m_errors;
     QButtonGroup *m_typeRepGroup;
+    QList<QWidget *> m_keyboardOrder;
     QList<BoundValue> m_binds;
     bool m_widthFixed = false;
     bool m_busy = false; // a report runs or a document is prepared: the buttons do nothing

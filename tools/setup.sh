@@ -8,12 +8,13 @@ build="${1:-$here/build}"
 shift || true
 
 # Build and test tools, then what the program runs with: the SQLite and ODBC routes' Qt
-# plugins with unixODBC, fonts with Cyrillic glyphs, and the checks of the installed files.
+# plugins with unixODBC, fonts with Cyrillic glyphs, the checks of the installed files and
+# what `cpack -G DEB` needs to compute the package's dependencies.
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev
           libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst
-          fonts-liberation2 fonts-dejavu-core
-          poppler-utils appstream desktop-file-utils groff-base
+          fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
+          poppler-utils appstream desktop-file-utils groff-base file
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

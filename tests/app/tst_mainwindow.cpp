@@ -1,8 +1,10 @@
 #include "app/DateEdit.h"
+#include "app/Startup.h"
 #include "app/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
+#include "print/PrintReports.h"
 #include "print/gui/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/gui/ResultChart.h"
@@ -14,6 +16,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTimer>
@@ -44,7 +49,8 @@ class tst_MainWindow : public QObject
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         m_fx.reset();
         m_fx = std::make_unique<FixtureDb>();
-        m_fx->exec(QStringLiteral("INSERT INTO ATS_DB VALUES (10, 100), (20, 200), (10, 101), (NULL, 300)"));
+        m_fx->exec(QStringLiteral(
+            "INSERT INTO ATS_DB VALUES (10, 100), (20, 200), (10, 101), (NULL, 300), (101, 100)"));
         m_fx->exec(withHolding1 ? QStringLiteral("INSERT INTO vedun_holding VALUES (1, 'ООО «Связь»'), (2, 'АО Телеком')")
                                 : QStringLiteral("INSERT INTO vedun_holding VALUES (2, 'АО Телеком')"));
         m_fx->addCall(QStringLiteral("2001-12-03 10:00:00"), 600, 120);
@@ -57,6 +63,76 @@ class tst_MainWindow : public QObject
         m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
         m_form->FormCreate();
         m_form->show();
+    }
+
+    // The control a focused widget belongs to: a date edit or combo box for its line edit.
+    QWidget *controlOf(QWidget *w) const
+    {
+        TForm1 *f = m_form.get();
+        for (QWidget *c : std::initializer_list<QWidget *>{f->DateEditAt, f->DateEditTo, f->cbTr_Num, f->cbRt_Num,
+                                                           f->ID_Comp, f->DBGridEh1, f->DBChart1})
+            if (w && (w == c || c->isAncestorOf(w)))
+                return c;
+        return w;
+    }
+
+    // Opens a combo box's list with a click on its arrow, as a person does.
+    static QAbstractItemView *openList(QComboBox *c)
+    {
+        QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(c->width() - 6, c->height() / 2));
+        QAbstractItemView *view = c->view();
+        if (!QTest::qWaitFor([&] { return view->isVisible(); }, 2000))
+            return nullptr;
+        // A release right after the list opens belongs to the opening click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        return view;
+    }
+
+    // Clicks the item with that text in an open list.
+    static bool clickItem(QComboBox *c, QAbstractItemView *view, const QString &text)
+    {
+        const int row = c->findText(text);
+        if (row < 0)
+            return false;
+        const QModelIndex index = view->model()->index(row, c->modelColumn());
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+        return QTest::qWaitFor([&] { return !view->isVisible(); }, 2000);
+    }
+
+    // Types into a box as a person does: click into it, select what is there, type.
+    static void typeInto(QWidget *box, const QString &text)
+    {
+        QWidget *target = box->focusProxy() ? box->focusProxy() : box;
+        if (auto *c = qobject_cast<QComboBox *>(box))
+            target = c->lineEdit();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(4, target->height() / 2));
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        typeText(target, text);
+    }
+
+    // Key presses with their text; keyClicks itself takes ASCII only.
+    static void typeText(QWidget *target, const QString &text)
+    {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128)
+                QTest::keyClick(target, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+    // "Сформировать" pressed with the mouse; the value bound for `name` in its statement.
+    QVariant reportAndBound(const QString &name)
+    {
+        TForm1 *f = m_form.get();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        for (const BoundValue &b : f->boundValues())
+            if (b.name == name)
+                return b.value;
+        qWarning() << "not bound:" << name << "errors:" << m_errors.shown;
+        return QVariant(QStringLiteral("<not bound>"));
     }
 
     static QStringList items(QComboBox *c)
@@ -98,11 +174,11 @@ private slots:
         // Distinct trunks in the database's order with the null one as an empty entry,
         // then exactly one empty entry; routes without an added entry.
         QStringList trunks = items(f->cbTr_Num);
-        QCOMPARE(trunks.size(), 4);
+        QCOMPARE(trunks.size(), 5);
         QCOMPARE(trunks.last(), QString());
         trunks.removeLast();
         trunks.sort();
-        QCOMPARE(trunks, (QStringList{QString(), "10", "20"}));
+        QCOMPARE(trunks, (QStringList{QString(), "10", "101", "20"}));
         QStringList routes = items(f->cbRt_Num);
         routes.sort();
         QCOMPARE(routes, (QStringList{"100", "101", "200", "300"}));
@@ -422,6 +498,316 @@ private slots:
         QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Печать..."));
         move(f->FomatTime, QPoint(400, 5)); // the free area between the controls
         QCOMPARE(f->DBChart1->panelText(0), QString());
+    }
+
+
+    // The company box as an operator uses it, and the key the report binds.
+    void companyBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("key");
+        QTest::newRow("pick with the mouse") << "mouse" << "АО Телеком" << QVariant(2LL);
+        QTest::newRow("Down arrow") << "down" << "АО Телеком" << QVariant(2LL);
+        QTest::newRow("full name typed, box left") << "type:АО Телеком" << "АО Телеком" << QVariant(2LL);
+        // Typing completes to the holding's name as the list spells it.
+        QTest::newRow("other letter case") << "type:ао телеком" << "АО Телеком" << QVariant(2LL);
+        QTest::newRow("Esc in the open list") << "esc" << "ООО «Связь»" << QVariant(1LL);
+        QTest::newRow("picked back after another") << "mouse-back" << "ООО «Связь»" << QVariant(1LL);
+        QTest::newRow("a name that is no holding") << "type:Нет такой" << "Нет такой" << QVariant();
+    }
+
+    void companyBox()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, key);
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QComboBox *box = f->ID_Comp;
+        if (how == QLatin1String("mouse") || how == QLatin1String("mouse-back")) {
+            QAbstractItemView *view = openList(box);
+            QVERIFY(view);
+            QVERIFY(clickItem(box, view, QStringLiteral("АО Телеком")));
+            if (how == QLatin1String("mouse-back")) {
+                QCOMPARE(box->currentText(), QStringLiteral("АО Телеком"));
+                view = openList(box);
+                QVERIFY(view);
+                QVERIFY(clickItem(box, view, QStringLiteral("ООО «Связь»")));
+            }
+        } else if (how == QLatin1String("down")) {
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+        } else if (how == QLatin1String("esc")) {
+            QAbstractItemView *view = openList(box);
+            QVERIFY(view);
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!view->isVisible());
+        } else {
+            typeInto(box, how.mid(5));
+            QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+            QVERIFY(!box->hasFocus());
+        }
+        QCOMPARE(box->currentText(), shown);
+        const QVariant bound = reportAndBound(QStringLiteral("company"));
+        QCOMPARE(bound.isNull(), key.isNull());
+        if (!key.isNull())
+            QCOMPARE(bound.toLongLong(), key.toLongLong());
+    }
+
+    // What is typed into a number filter is what the report filters on.
+    void typedFiltersStayAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("bind");
+        QTest::addColumn<qlonglong>("value");
+        QTest::newRow("trunk 10 beside 101") << "cbTr_Num" << "10" << QString() << "trunk" << 10LL;
+        QTest::newRow("trunk 1") << "cbTr_Num" << "1" << QString() << "trunk" << 1LL;
+        QTest::newRow("route 10 beside 100") << "cbRt_Num" << "10" << QString() << "route" << 10LL;
+        QTest::newRow("trunk 101 from the list") << "cbTr_Num" << QString() << "101" << "trunk" << 101LL;
+        QTest::newRow("route 200 from the list") << "cbRt_Num" << QString() << "200" << "route" << 200LL;
+    }
+
+    void typedFiltersStayAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        QFETCH(QString, bind);
+        QFETCH(qlonglong, value);
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        auto *c = f->findChild<QComboBox *>(box);
+        QVERIFY(c);
+        if (!typed.isEmpty()) {
+            typeInto(c, typed);
+            QTest::keyClick(c->lineEdit(), Qt::Key_Tab);
+        } else {
+            QAbstractItemView *view = openList(c);
+            QVERIFY(view);
+            QVERIFY(clickItem(c, view, picked));
+        }
+        QCOMPARE(c->currentText(), typed.isEmpty() ? picked : typed);
+        QCOMPARE(reportAndBound(bind).toLongLong(), value);
+    }
+
+    // Tab goes through every control in the window's order, out of the grid too, and
+    // around again; Shift+Tab goes back.
+    void tabGoesThroughEveryControl()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(QApplication::focusWidget(), f->Button2);
+        f->Button6->setEnabled(true);
+        const QList<QWidget *> expected = {
+            f->Button2, f->cbNumber, f->cbNumberTo, f->DateEditAt, f->DateEditTo, f->TypeRepItem0, f->cbRt_Num,
+            f->Monday, f->Tuesday, f->Wednesday, f->Thursday, f->Friday, f->Saturday, f->Sunday, f->EndDay,
+            f->DBGridEh1, f->ToCall, f->cbTr_Num, f->ID_Comp, f->Button6, f->Button2};
+        QList<QWidget *> seen = {controlOf(QApplication::focusWidget())};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << controlOf(QApplication::focusWidget());
+        }
+        const auto names = [](const QList<QWidget *> &l) {
+            QStringList n;
+            for (QWidget *w : l)
+                n << (w ? w->objectName() : QStringLiteral("-"));
+            return n.join(QLatin1Char(' '));
+        };
+        QCOMPARE(names(seen), names(expected));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(controlOf(QApplication::focusWidget()), f->Button6);
+    }
+
+    // A whole report without the mouse: dates typed, the kind chosen with the arrows,
+    // "Сформировать" with Enter, "Печать" with Space, the preview closed with Esc.
+    void aReportFromTheKeyboard()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        const auto tabTo = [&](QWidget *w) {
+            for (int i = 0; i < 30 && controlOf(QApplication::focusWidget()) != w; ++i)
+                key(Qt::Key_Tab);
+            return controlOf(QApplication::focusWidget()) == w;
+        };
+        QVERIFY(tabTo(f->DateEditAt));
+        key(Qt::Key_Home);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("14122026"));
+        QVERIFY(tabTo(f->DateEditTo));
+        key(Qt::Key_Home);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16122026"));
+        QCOMPARE(f->DateEditAt->text(), QStringLiteral("14.12.2026"));
+        QCOMPARE(f->DateEditTo->text(), QStringLiteral("16.12.2026"));
+        QVERIFY(tabTo(f->TypeRepItem0));
+        key(Qt::Key_Down);
+        QCOMPARE(f->typeRepIndex(), 1);
+        QVERIFY(tabTo(f->Button2));
+        key(Qt::Key_Return);
+        QCOMPARE(m_dmc->OCIQuery2->rowCount(), 3);
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
+        QVERIFY(m_errors.shown.isEmpty());
+        QVERIFY(tabTo(f->Button6));
+        // The preview is closed with Esc, once for each preview that opens.
+        QList<QPointer<ReportPreviewDialog>> previews;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
+            if (!d || previews.contains(d))
+                return;
+            previews << d;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+        });
+        closer.start(20);
+        key(Qt::Key_Space);
+        closer.stop();
+        QCOMPARE(previews.size(), 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The offscreen platform gives the activation back to no window; a window manager would.
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        // Enter on the focused "Сформировать" runs the report again.
+        QVERIFY(tabTo(f->Button2));
+        m_dmc->OCIQuery2->close();
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_dmc->OCIQuery2->rowCount(), 3);
+    }
+
+    // Clicks and keys that reach the window while a report runs are dropped afterwards,
+    // not replayed as a second report.
+    void inputDuringAReportIsDropped()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        auto *status = f->findChild<QStatusBar *>(QStringLiteral("Status"));
+        QVERIFY(status);
+        struct Runs : QObject
+        {
+            QWidget *button = nullptr;
+            int started = 0;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                auto *l = qobject_cast<QLabel *>(o);
+                if (e->type() == QEvent::Paint && l && l->text() == QStringLiteral("Выполнение запроса...")) {
+                    ++started;
+                    // The operator presses the button again, by mouse and by key, while it runs.
+                    const QPointF at(5, 5);
+                    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                                        button->mapToGlobal(at), Qt::LeftButton,
+                                                                        Qt::NoButton, Qt::NoModifier));
+                    QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                }
+                return false;
+            }
+        } runs;
+        runs.button = f->Button2;
+        for (QLabel *l : status->findChildren<QLabel *>())
+            l->installEventFilter(&runs);
+        f->Button2->setFocus();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(runs.started, 1);
+        // The button still works afterwards.
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(runs.started, 2);
+    }
+
+    // The printed title names the period, trunk and number of the report the figures
+    // come from, not what the boxes were changed to since.
+    void printedTitleFollowsTheLastReport()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        typeInto(f->DateEditTo, QStringLiteral("16122026"));
+        typeInto(f->cbNumber, QStringLiteral("74951234567"));
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY(f->Button6->isEnabled());
+        typeInto(f->DateEditAt, QStringLiteral("01122026"));
+        typeInto(f->cbNumber, QStringLiteral("5"));
+        typeInto(f->cbTr_Num, QStringLiteral("20"));
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        closer.start(20);
+        QTest::mouseClick(f->Button6, Qt::LeftButton);
+        closer.stop();
+        const VariableDictionary &v = f->reports()->frReport1.variables();
+        QCOMPARE(v.value(QStringLiteral("atDateAt")).toDate(), QDate(2026, 12, 14));
+        QCOMPARE(v.value(QStringLiteral("atDateTo")).toDate(), QDate(2026, 12, 16));
+        QCOMPARE(v.value(QStringLiteral("atNUMBER")).toString(), QStringLiteral("74951234567"));
+        QCOMPARE(v.value(QStringLiteral("atTRUNK")).toString(), QString());
+    }
+
+    // The date boxes hold no date, or the last day comes first: a message, nothing runs.
+    void aPeriodThatIsNoPeriod_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("31.02") << "31022026" << "16122026"
+                               << "Неверная дата в поле «За период с»: «31.02.2026». Введите дату в виде ДД.ММ.ГГГГ.";
+        QTest::newRow("last cleared") << "14122026" << ""
+                                      << "Не задана дата в поле «по».";
+        QTest::newRow("last before first") << "20122026" << "14122026"
+                                           << "Последний день периода (14.12.2026) раньше первого (20.12.2026).";
+    }
+
+    void aPeriodThatIsNoPeriod()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, message);
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        const QString statement = f->Memo->toPlainText();
+        typeInto(f->DateEditAt, first);
+        typeInto(f->DateEditTo, last);
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QCOMPARE(m_errors.shown, QStringList{message});
+        QCOMPARE(f->Memo->toPlainText(), statement);
+        QVERIFY(!f->Button6->isEnabled());
+        QCOMPARE(f->DBChart1->panelText(0), QString());
+    }
+
+    // Qt's own dialogs speak Russian.
+    void qtDialogsInRussian()
+    {
+        Startup::setUpLocaleAndFonts();
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+        QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Close);
+        QCOMPARE(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("Закрыть"));
+    }
+
+    // Every text stays readable in its place: with all weekdays excluded, the averages
+    // line wraps before the company box; no control reaches past the group box.
+    void layoutKeepsTextsReadable()
+    {
+        TForm1 *f = m_form.get();
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        for (QCheckBox *b : {f->Monday, f->Tuesday, f->Wednesday, f->Thursday, f->Friday, f->Saturday, f->Sunday})
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
+        QCOMPARE(f->lblInfoDays->text(), QStringLiteral("Среднее за 0 дн. Кроме Пн. Вт. Ср. Чт. Пт. Сб. Вс."));
+        const QRect info = f->lblInfoDays->geometry();
+        QVERIFY2(info.right() < f->ID_Comp->x(), qPrintable(QStringLiteral("%1").arg(info.right())));
+        QVERIFY(info.height() >= f->lblInfoDays->heightForWidth(info.width()));
+        QVERIFY(info.bottom() < f->FomatTime->height());
+        // The window cannot shrink so far that controls disappear.
+        f->resize(300, 200);
+        QVERIFY(f->FomatTime->height() >= f->ID_Comp->geometry().bottom());
+        QVERIFY(f->FomatTime->height() >= info.bottom());
+        QVERIFY(f->FomatTime->width() > f->DBGridEh1->geometry().right());
     }
 
     void keyboardOrder()
