@@ -29,7 +29,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
-#include <QStyleOptionComplex>
+#include <QPainter>
+#include <QStyleOptionGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -70,21 +71,49 @@ QComboBox *editableCombo(QWidget *parent, const char *name, int x, int y, int wi
     return c;
 }
 
-// Group boxes draw their frame line through the middle of the caption, so that controls
-// placed just below the caption stay clear of the line.
+// Group boxes with the caption on the frame line, as the window was laid out for: the
+// line runs through the middle of the caption, so that controls placed just below the
+// caption stay clear of it. The toolkit's own style draws the line below the caption.
 class CaptionOnFrameStyle : public QProxyStyle
 {
 public:
+    static constexpr int captionIndent = 8;
+
     QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *option, SubControl sc,
                          const QWidget *widget) const override
     {
         QRect r = QProxyStyle::subControlRect(cc, option, sc, widget);
-        if (cc == CC_GroupBox && sc == SC_GroupBoxFrame) {
-            const QRect label = QProxyStyle::subControlRect(cc, option, SC_GroupBoxLabel, widget);
-            if (!label.isEmpty())
-                r.setTop(std::min(r.top(), label.center().y()));
-        }
+        // Indented from the corner as far as the caption's room allows.
+        if (cc == CC_GroupBox && sc == SC_GroupBoxLabel && !r.isEmpty())
+            r.translate(std::clamp(option->rect.right() - r.right() - 3, 0, captionIndent), 0);
         return r;
+    }
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        const auto *box = qobject_cast<const QGroupBox *>(widget);
+        if (pe != PE_FrameGroupBox || !box || box->title().isEmpty()) {
+            QProxyStyle::drawPrimitive(pe, option, painter, widget);
+            return;
+        }
+        QStyleOptionGroupBox g;
+        g.initFrom(box);
+        g.text = box->title();
+        g.textAlignment = box->alignment();
+        g.subControls = SC_GroupBoxLabel | SC_GroupBoxFrame;
+        const QRect label = subControlRect(CC_GroupBox, &g, SC_GroupBoxLabel, widget);
+        const QRect frame = option->rect.adjusted(0, label.center().y(), -1, -1);
+        painter->save();
+        QRegion clip(option->rect);
+        clip -= label.adjusted(-2, 0, 2, 0);
+        painter->setClipRegion(clip);
+        // An etched line: dark, with a light one beside it.
+        painter->setPen(option->palette.color(QPalette::Mid));
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
+        painter->setPen(option->palette.color(QPalette::Light));
+        painter->drawRect(frame.adjusted(1, 1, 0, 0));
+        painter->restore();
     }
 };
 
