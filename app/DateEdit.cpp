@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
@@ -39,8 +40,22 @@ DateEdit::DateEdit(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_lastText = text();
 
+    m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, &DateEdit::checkChanged);
     connect(m_button, &QToolButton::clicked, this, &DateEdit::showCalendar);
+}
+
+bool DateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // Alt+Down or F4 drops the calendar down from the keyboard.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) || k->key() == Qt::Key_F4) {
+            showCalendar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString DateEdit::text() const

@@ -140,6 +140,23 @@ void tst_DateEdit::changedFromCalendar()
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(edit.text(), QStringLiteral("03.12.2001"));
     QCOMPARE(spy.count(), 1);
+
+    // From the keyboard alone: Alt+Down (or F4) in the field drops the calendar down,
+    // Esc closes it and leaves the date, Enter picks.
+    auto *field = edit.findChild<QLineEdit *>();
+    QVERIFY(field);
+    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(calendar->isVisible());
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(edit.text(), QStringLiteral("03.12.2001"));
+    QTest::keyClick(field, Qt::Key_F4);
+    QVERIFY(calendar->isVisible());
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(edit.text(), QStringLiteral("10.12.2001"));
+    QCOMPARE(spy.count(), 2);
 }
 
 void tst_DateEdit::fitsItsPlace()
