@@ -654,19 +654,38 @@ private slots:
         QVERIFY(m_errors.shown.isEmpty());
         QVERIFY(tabTo(f->Button6));
         // The preview is closed with Esc, once for each preview that opens.
+        // A preview that Esc does not close is closed after two seconds, and the test fails.
         QList<QPointer<ReportPreviewDialog>> previews;
+        int ticks = 0;
+        bool closedByEsc = true;
         QTimer closer;
+        QStringList otherDialogs;
         connect(&closer, &QTimer::timeout, this, [&] {
-            auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
-            if (!d || previews.contains(d))
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                otherDialogs << box->text();
+                box->reject();
                 return;
-            previews << d;
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+            }
+            auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            if (!previews.contains(d))
+                previews << d;
+            if (++ticks > 100) {
+                closedByEsc = false;
+                d->reject();
+                return;
+            }
+            // The preview's focused control, or the preview itself before it has the focus.
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused && d->isAncestorOf(focused) ? focused : d, Qt::Key_Escape);
         });
         closer.start(20);
         key(Qt::Key_Space);
         closer.stop();
+        QVERIFY2(otherDialogs.isEmpty(), qPrintable(otherDialogs.join(QLatin1Char('\n'))));
         QCOMPARE(previews.size(), 1);
+        QVERIFY(closedByEsc);
         QVERIFY(!QApplication::activeModalWidget());
         // The offscreen platform gives the activation back to no window; a window manager would.
         f->activateWindow();
