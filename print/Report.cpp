@@ -113,6 +113,9 @@ public:
         m_doc.landscape = m_t.landscape;
         if (!newPage())
             return false;
+        // The bands read the rows through m_env.currentRow; the data set is told only the
+        // row the walk ends on, however it ends, so that a view following it moves once.
+        EndRow endRow{dataSet};
         int done = 0;
         for (int i = 0; i < m_t.bands.size(); ++i) {
             const TemplateBand &b = m_t.bands.at(i);
@@ -121,8 +124,8 @@ public:
             const bool bound = isBound(b, adaptorName);
             for (int n = 0; n < counts.at(i); ++n) {
                 if (bound) {
-                    dataSet->setCurrentRow(n);
                     m_env.currentRow = n;
+                    endRow.row = n;
                 }
                 if (!runBand(i))
                     return false;
@@ -139,6 +142,17 @@ public:
     }
 
 private:
+    struct EndRow
+    {
+        ReportDataSet *set;
+        int row = -1;
+        ~EndRow()
+        {
+            if (set && row >= 0)
+                set->setCurrentRow(row);
+        }
+    };
+
     static bool isBound(const TemplateBand &b, const QString &adaptorName)
     {
         return b.dataSource.compare(adaptorName, Qt::CaseInsensitive) == 0;
