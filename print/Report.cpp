@@ -6,6 +6,8 @@
 #include "print/TextExpander.h"
 #include "print/TextLayout.h"
 
+#include <algorithm>
+
 bool Report::loadTemplate(const QString &resourcePath, ReportError *error)
 {
     ReportTemplate t;
@@ -137,6 +139,7 @@ public:
                 }
             }
         }
+        m_doc.title = firstLineText(m_doc.pages.first());
         *doc = m_doc;
         return true;
     }
@@ -152,6 +155,31 @@ private:
                 set->setCurrentRow(row);
         }
     };
+
+    // The texts of the topmost line of the page, left to right: the report's title as
+    // the page shows it, "Занятость линии за период c 01.12.2001 по 31.12.2001".
+    static QString firstLineText(const PreparedPage &page)
+    {
+        const PreparedItem *top = nullptr;
+        for (const PreparedItem &item : page.items) {
+            if (item.kind == PreparedItem::Text && (!top || item.rect.top() < top->rect.top()))
+                top = &item;
+        }
+        if (!top)
+            return QString();
+        const double middle = top->rect.center().y();
+        QVector<const PreparedItem *> line;
+        for (const PreparedItem &item : page.items) {
+            if (item.kind == PreparedItem::Text && item.rect.top() <= middle && item.rect.bottom() > middle)
+                line.append(&item);
+        }
+        std::stable_sort(line.begin(), line.end(),
+                         [](const PreparedItem *a, const PreparedItem *b) { return a->rect.left() < b->rect.left(); });
+        QStringList texts;
+        for (const PreparedItem *item : line)
+            texts << item->text;
+        return texts.join(QLatin1Char(' ')).simplified();
+    }
 
     static bool isBound(const TemplateBand &b, const QString &adaptorName)
     {

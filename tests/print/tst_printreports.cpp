@@ -250,6 +250,10 @@ private slots:
         QVERIFY2(writePdf(doc, file, &why), qPrintable(why));
         const QString info = run("pdfinfo", {file});
         QVERIFY2(info.contains(pageSize), qPrintable(info));
+        // The title is the report's first line as the page prints it.
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Title:\\s+Занятость линии за период c 01\\.12\\.2001 по 02\\.12\\.2001\\n"))),
+                 qPrintable(info));
         QVERIFY2(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")).match(info).hasMatch(), qPrintable(info));
         const QString text = run("pdftotext", {"-layout", file, "-"});
         for (const char *s : {"Занятость линии за период c", "01.12.2001", "02.12.2001",
