@@ -6,6 +6,11 @@
 //   ats-bench plans DB                 the query plans of every statement shape
 //   ats-bench daycount [RUNS]          the day count over 46,000 days
 //   ats-bench pdf OUTDIR [RUNS]        the printed day-by-day document of 366 days, and its PDF
+//   ats-bench print DB [RUNS]          the printed day-by-day document of 46,000 days: the window's
+//                                      "Печать" up to its preview against the headless prepare and PDF
+//   ats-bench print-window DB [PRINTS] "Печать" of those 46,000 days in a new window, once or PRINTS
+//                                      times, for timing the whole process beside `ats-report report
+//                                      --pdf`; 0 gives the window and its report alone
 //   ats-bench startup INI [RUNS]       start-up to the main window beside a bare Qt window
 //
 // Every figure is the median of RUNS runs after one warm-up run.
@@ -20,7 +25,9 @@
 #include "print/FontSubstitutes.h"
 #include "print/MemoryDataSet.h"
 #include "print/PdfExport.h"
+#include "print/PrintReports.h"
 #include "print/Report.h"
+#include "print/gui/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
@@ -38,7 +45,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSqlDatabase>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -532,6 +541,162 @@ int benchPdf(const QString &outDir)
     return 0;
 }
 
+// 01.01.1900 to 10.12.2025: 46,000 days, one row each in the day-by-day report.
+const Case kLongDays{"day  minutes", int(ReportChoices::DayByDay), false, QDate(1900, 1, 1), QDate(2025, 12, 10)};
+
+// Closes each preview as soon as it is shown, and counts what the print repaints on the way.
+class PreviewCloser : public QObject
+{
+public:
+    explicit PreviewCloser(QWidget *grid) : m_grid(grid) { qApp->installEventFilter(this); }
+    ~PreviewCloser() override { qApp->removeEventFilter(this); }
+    int previews = 0;
+    int progressPaints = 0;
+    int gridPaints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(watched)) {
+                ++previews;
+                QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+            }
+        } else if (event->type() == QEvent::Paint) {
+            if (qobject_cast<QProgressDialog *>(watched))
+                ++progressPaints;
+            else if (watched == m_grid)
+                ++gridPaints;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_grid;
+};
+
+// The window on the file with the result of kLongDays.
+bool openLongDays(Window *window, const QString &file)
+{
+    QString why;
+    if (!window->open(file, &why)) {
+        fail(why + window->errors().join(QLatin1Char('\n')));
+        return false;
+    }
+    window->choose(kLongDays);
+    window->form()->Button2Click();
+    const int rows = window->dmc()->OCIQuery2->rowCount();
+    if (rows != 46000 || !window->errors().isEmpty()) {
+        fail(QStringLiteral("the result of 01.01.1900-10.12.2025 holds %1 rows, not 46000 %2")
+                 .arg(rows)
+                 .arg(window->errors().join(QLatin1Char(' '))));
+        return false;
+    }
+    window->settle();
+    return true;
+}
+
+int benchPrint(const QString &file, const QString &outDir)
+{
+    installFontSubstitutes();
+    Window window;
+    if (!openLongDays(&window, file))
+        return 1;
+    TForm1 *form = window.form();
+    ResultQuery *result = window.dmc()->OCIQuery2;
+    int gridMoves = 0;
+    QObject::connect(result, &ResultQuery::currentRowChanged, form, [&gridMoves] { ++gridMoves; });
+
+    // The headless command's objects over a copy of the same rows, connected to nothing.
+    ResultQuery copy;
+    {
+        QVector<QVector<QVariant>> rows;
+        rows.reserve(result->rowCount());
+        for (int r = 0; r < result->rowCount(); ++r) {
+            QVector<QVariant> row;
+            for (int c = 0; c < result->columnCount(); ++c)
+                row << result->value(r, c);
+            rows << row;
+        }
+        copy.setRows(result->columnNames(), rows);
+    }
+    PrintReports headless(&copy);
+    Report &report = headless.choose(kLongDays.kind);
+    PrintReports::setVariables(report, QString(), QString(), kLongDays.from, kLongDays.to, false);
+    const QString pdf = QDir(outDir).filePath(QStringLiteral("days-46000.pdf"));
+
+    SampleSet windowMs, headlessPrepareMs, headlessMs;
+    int pages = 0, moves = 0, progressPaints = 0, gridPaints = 0;
+    for (int r = 0; r <= g_runs; ++r) {
+        SampleSet w, p, h;
+        // The operator has looked at the first row before printing.
+        result->setCurrentRow(0);
+        window.settle();
+        PreviewCloser closer(form->DBGridEh1->viewport());
+        gridMoves = 0;
+        w.time([&] { form->Button6Click(); });
+        if (closer.previews != 1 || !window.errors().isEmpty()) {
+            fail(QStringLiteral("the window's print opened %1 previews %2")
+                     .arg(closer.previews)
+                     .arg(window.errors().join(QLatin1Char(' '))));
+            return 1;
+        }
+        if (result->currentRow() != result->rowCount() - 1) {
+            fail(QStringLiteral("the print left the result on row %1").arg(result->currentRow()));
+            return 1;
+        }
+        moves = gridMoves;
+        progressPaints = closer.progressPaints;
+        gridPaints = closer.gridPaints;
+        window.settle();
+
+        PreparedDocument doc;
+        ReportError error;
+        QString why;
+        bool ok = true;
+        h.time([&] {
+            p.time([&] { ok = report.prepare(&doc, &error); });
+            ok = ok && writePdf(doc, pdf, &why);
+        });
+        if (!ok) {
+            fail(error.text() + why);
+            return 1;
+        }
+        pages = int(doc.pages.size());
+        if (r == 0)
+            continue;
+        windowMs.add(w.median());
+        headlessPrepareMs.add(p.median());
+        headlessMs.add(h.median());
+    }
+    say("day-by-day document of 46,000 rows (%d page(s), PDF %lld bytes)\n", pages,
+        qlonglong(QFileInfo(pdf).size()));
+    say("window \"Печать\" up to the preview: %.1f ms (in the last run the grid moved %d times and was painted "
+        "%d times, the progress window painted %d times)\n",
+        windowMs.median(), moves, gridPaints, progressPaints);
+    say("headless prepare: %.1f ms, prepare and PDF: %.1f ms\n", headlessPrepareMs.median(), headlessMs.median());
+    say("window / headless: %.2f\n", windowMs.median() / headlessMs.median());
+    return 0;
+}
+
+// Prints in a new window, for a whole-process timing; no print gives the window and its
+// report alone.
+int benchPrintWindow(const QString &file, int prints)
+{
+    installFontSubstitutes();
+    Window window;
+    if (!openLongDays(&window, file))
+        return 1;
+    PreviewCloser closer(window.form()->DBGridEh1->viewport());
+    for (int i = 0; i < prints; ++i)
+        window.form()->Button6Click();
+    if (closer.previews != prints || !window.errors().isEmpty()) {
+        fail(QStringLiteral("%1 prints opened %2 previews").arg(prints).arg(closer.previews));
+        return 1;
+    }
+    return 0;
+}
+
 int benchStartup(const QString &ini)
 {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -599,12 +764,18 @@ int main(int argc, char *argv[])
         runsAt(2);
         return benchPdf(args.at(1));
     }
+    if (command == QLatin1String("print") && args.size() >= 2) {
+        runsAt(2);
+        return benchPrint(args.at(1), QFileInfo(args.at(1)).absolutePath());
+    }
+    if (command == QLatin1String("print-window") && args.size() >= 2)
+        return benchPrintWindow(args.at(1), args.size() > 2 ? qMax(0, args.at(2).toInt()) : 1);
     if (command == QLatin1String("startup") && args.size() >= 2) {
         runsAt(2);
         return benchStartup(args.at(1));
     }
     std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS]"
-               " | startup INI [RUNS]\n",
+               " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS]\n",
                stderr);
     return 2;
 }

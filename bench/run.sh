@@ -39,8 +39,9 @@ make_db() {
 # in both files and only the length of the history differs.
 db1=$(make_db calls-1m --seed 1 --calls-per-day 3340 --days 365)     # 2023 and December 2001: 1.0 million calls
 db10=$(make_db calls-10m --seed 1 --calls-per-day 3340 --days 3920)  # 10.8 years: 10.0 million calls
-# The demo database as run.sh makes it (the generator's defaults), for the start-up.
-make_db demo >/dev/null
+# The demo database as run.sh makes it (the generator's defaults), for the start-up and the
+# print of 46,000 days.
+demo=$(make_db demo)
 
 bench="$BUILD/bench/ats-bench"
 out="$BUILD/bench-results.txt"
@@ -59,6 +60,9 @@ out="$BUILD/bench-results.txt"
     echo
     echo "== printed day-by-day report"
     "$bench" pdf "$CACHE" "$RUNS"
+    echo
+    echo "== printed day-by-day report of 46,000 days (demo): the window's print against the headless one"
+    "$bench" print "$demo" "$RUNS"
     echo
     echo "== start-up on the demo database (each run a new process)"
     "$bench" startup "$CACHE/demo.ini" "$RUNS"

@@ -33,7 +33,7 @@ bool writePdf(const PreparedDocument &document, const QString &fileName, QString
     }
     QPdfWriter writer(fileName);
     writer.setCreator(QStringLiteral("ats-report"));
-    writer.setTitle(document.templateName);
+    writer.setTitle(document.title);
     writer.setResolution(1200);
     if (!writer.setPageLayout(documentPageLayout(document))) {
         if (error)

@@ -9,6 +9,6 @@
 // on the sheet itself.
 QPageLayout documentPageLayout(const PreparedDocument &document);
 
-// Writes the document as a PDF file with embedded fonts and vector charts. Needs a
-// QGuiApplication but no window.
+// Writes the document as a PDF file with embedded fonts and vector charts; the document's
+// title is the file's title. Needs a QGuiApplication but no window.
 bool writePdf(const PreparedDocument &document, const QString &fileName, QString *error);

@@ -38,6 +38,8 @@ struct PreparedPage
 struct PreparedDocument
 {
     QString templateName;
+    // The topmost line of text of the first page; empty when the page has no text.
+    QString title;
     double pageWidth = 758.0;
     double pageHeight = 1071.0;
     bool landscape = false;

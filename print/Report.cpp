@@ -6,6 +6,8 @@
 #include "print/TextExpander.h"
 #include "print/TextLayout.h"
 
+#include <algorithm>
+
 bool Report::loadTemplate(const QString &resourcePath, ReportError *error)
 {
     ReportTemplate t;
@@ -113,6 +115,9 @@ public:
         m_doc.landscape = m_t.landscape;
         if (!newPage())
             return false;
+        // The bands read the rows through m_env.currentRow; the data set is told only the
+        // row the walk ends on, however it ends, so that a view following it moves once.
+        EndRow endRow{dataSet};
         int done = 0;
         for (int i = 0; i < m_t.bands.size(); ++i) {
             const TemplateBand &b = m_t.bands.at(i);
@@ -121,8 +126,8 @@ public:
             const bool bound = isBound(b, adaptorName);
             for (int n = 0; n < counts.at(i); ++n) {
                 if (bound) {
-                    dataSet->setCurrentRow(n);
                     m_env.currentRow = n;
+                    endRow.row = n;
                 }
                 if (!runBand(i))
                     return false;
@@ -134,11 +139,48 @@ public:
                 }
             }
         }
+        m_doc.title = firstLineText(m_doc.pages.first());
         *doc = m_doc;
         return true;
     }
 
 private:
+    struct EndRow
+    {
+        ReportDataSet *set;
+        int row = -1;
+        ~EndRow()
+        {
+            if (set && row >= 0)
+                set->setCurrentRow(row);
+        }
+    };
+
+    // The texts of the topmost line of the page, left to right: the report's title as
+    // the page shows it, "Занятость линии за период c 01.12.2001 по 31.12.2001".
+    static QString firstLineText(const PreparedPage &page)
+    {
+        const PreparedItem *top = nullptr;
+        for (const PreparedItem &item : page.items) {
+            if (item.kind == PreparedItem::Text && (!top || item.rect.top() < top->rect.top()))
+                top = &item;
+        }
+        if (!top)
+            return QString();
+        const double middle = top->rect.center().y();
+        QVector<const PreparedItem *> line;
+        for (const PreparedItem &item : page.items) {
+            if (item.kind == PreparedItem::Text && item.rect.top() <= middle && item.rect.bottom() > middle)
+                line.append(&item);
+        }
+        std::stable_sort(line.begin(), line.end(),
+                         [](const PreparedItem *a, const PreparedItem *b) { return a->rect.left() < b->rect.left(); });
+        QStringList texts;
+        for (const PreparedItem *item : line)
+            texts << item->text;
+        return texts.join(QLatin1Char(' ')).simplified();
+    }
+
     static bool isBound(const TemplateBand &b, const QString &adaptorName)
     {
         return b.dataSource.compare(adaptorName, Qt::CaseInsensitive) == 0;

@@ -15,6 +15,8 @@ public:
     // Column names are matched without regard to case.
     virtual bool hasColumn(const QString &column) const = 0;
     virtual QVariant value(int row, const QString &column) const = 0;
-    // Called as the walk reaches each row, so views over the same rows can follow.
+    // Called once when a walk over the rows ends, with the row it ended on, so that views
+    // over the same rows show where it stopped. Never called for each row: a view that
+    // follows (a grid) would be moved and painted as many times as there are rows.
     virtual void setCurrentRow(int row) = 0;
 };

@@ -1,28 +1,21 @@
 #include "print/gui/ReportViewer.h"
 
 #include "print/Report.h"
+#include "print/gui/PreparationProgress.h"
 #include "print/gui/ReportPreviewDialog.h"
 
 #include <QMessageBox>
-#include <QProgressDialog>
 
 namespace ReportViewer {
 
 Outcome showReport(const Report &report, QWidget *parent)
 {
-    QProgressDialog progress(QStringLiteral("Подготовка отчёта..."), QStringLiteral("Отмена"), 0, 0, parent);
-    progress.setWindowTitle(QStringLiteral("Отчёт"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(300);
+    PreparationProgress progress(parent);
     PreparedDocument document;
     ReportError error;
-    const bool ok = report.prepare(&document, &error, [&progress](int done, int total) {
-        if (progress.maximum() != total)
-            progress.setMaximum(total);
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    progress.reset();
+    const bool ok =
+        report.prepare(&document, &error, [&progress](int done, int total) { return progress.update(done, total); });
+    progress.finish();
     if (!ok) {
         if (error.cancelled)
             return Outcome::Cancelled;

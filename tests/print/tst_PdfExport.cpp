@@ -68,6 +68,8 @@ private slots:
         const QString info = run("pdfinfo", {file});
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")), qPrintable(info));
         QVERIFY(info.contains(QRegularExpression("Pages:\\s+1\\n")));
+        QVERIFY2(info.contains(QRegularExpression(QString::fromUtf8("Title:\\s+Нагрузка за период c 05\\.03\\.2024\\n"))),
+                 qPrintable(info));
 
         const QString text = run("pdftotext", {"-layout", file, "-"});
         for (const char *expected : {"Нагрузка за период c", "05.03.2024", "номер: 5551234, линия: 7", "Всего: 17 мин.",

@@ -115,6 +115,7 @@ private slots:
         QVERIFY(!m_store.contains("never"));
         QVERIFY(rows.isOpen());
         QCOMPARE(rows.currentRow(), 2);
+        QCOMPARE(doc.title, QString("Page 1"));
     }
 
     void emptyDataSet()

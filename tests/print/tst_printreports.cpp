@@ -149,6 +149,53 @@ private slots:
             QCOMPARE(total.at(i), zeros.contains(i) ? 0.0 : 3.0);
     }
 
+    // A long result is walked without moving its current row for every row: a grid that
+    // follows the row would be moved and painted once a row. The walk reads every row all
+    // the same, and the result ends on the row the walk ended on.
+    void longResultMovesTheCurrentRowOnce()
+    {
+        const int n = 3000;
+        Rows rows;
+        QVector<double> total, in, out;
+        qlonglong allIn = 0, allOut = 0;
+        for (int r = 0; r < n; ++r) {
+            const qlonglong i = r % 7, o = r % 5;
+            rows.push_back({QDate(2001, 1, 1).addDays(r), i, QString(), o, QString()});
+            total << double(i + o);
+            in << double(i);
+            out << double(o);
+            allIn += i;
+            allOut += o;
+        }
+        m_rows.setRows({"cdate", "I", "TM I", "O", "TM O"}, rows);
+        QCOMPARE(m_rows.currentRow(), 0);
+        QSignalSpy moves(&m_rows, &ResultQuery::currentRowChanged);
+        const PreparedDocument doc = print(1, QDate(2001, 1, 1), QDate(2001, 1, 1).addDays(n - 1));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.at(0).at(0).toInt(), n - 1);
+        QCOMPARE(m_rows.currentRow(), n - 1);
+        const PreparedItem *chart = chartOf(doc);
+        QVERIFY(chart);
+        QCOMPARE(chart->chart.series.at(0), total);
+        QCOMPARE(chart->chart.series.at(1), in);
+        QCOMPARE(chart->chart.series.at(2), out);
+        QCOMPARE(textOf(doc, "Memo5"),
+                 (QStringList{QStringLiteral("Общая занятость: %1 мин.").arg(allIn + allOut), "из них",
+                              QStringLiteral("   входящих: %1 мин.").arg(allIn),
+                              QStringLiteral("   исходящих: %1 мин.").arg(allOut)}));
+
+        // Cancelled half way, the result stands on the last row the walk reached.
+        m_rows.setCurrentRow(0);
+        moves.clear();
+        Report &r = m_reports->choose(1);
+        PreparedDocument cancelled;
+        ReportError e;
+        QVERIFY(!r.prepare(&cancelled, &e, [](int done, int) { return done < 1000; }));
+        QVERIFY(e.cancelled);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(m_rows.currentRow(), 999);
+    }
+
     void emptyResult()
     {
         m_rows.setRows({"HON", "I", "O"}, Rows{});
@@ -203,6 +250,10 @@ private slots:
         QVERIFY2(writePdf(doc, file, &why), qPrintable(why));
         const QString info = run("pdfinfo", {file});
         QVERIFY2(info.contains(pageSize), qPrintable(info));
+        // The title is the report's first line as the page prints it.
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Title:\\s+Занятость линии за период c 01\\.12\\.2001 по 02\\.12\\.2001\\n"))),
+                 qPrintable(info));
         QVERIFY2(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")).match(info).hasMatch(), qPrintable(info));
         const QString text = run("pdftotext", {"-layout", file, "-"});
         for (const char *s : {"Занятость линии за период c", "01.12.2001", "02.12.2001",
