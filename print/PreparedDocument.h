@@ -37,7 +37,6 @@ struct PreparedPage
 // A laid-out document: every renderer replays these pages as they are.
 struct PreparedDocument
 {
-    QString templateName;
     // The topmost line of text of the first page; empty when the page has no text.
     QString title;
     double pageWidth = 758.0;

@@ -109,7 +109,6 @@ public:
             total += counts[i];
         }
 
-        m_doc.templateName = m_t.name;
         m_doc.pageWidth = m_t.pageWidth;
         m_doc.pageHeight = m_t.pageHeight;
         m_doc.landscape = m_t.landscape;

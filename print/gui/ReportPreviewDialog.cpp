@@ -53,6 +53,7 @@ void ReportPreviewDialog::setUpPrinter(QPrinter *printer, const PreparedDocument
 {
     printer->setPageLayout(documentPageLayout(document));
     printer->setFullPage(true);
+    printer->setDocName(document.title); // the print job's name, and a PDF's title
 }
 
 void ReportPreviewDialog::paintDocument(QPrinter *printer, const PreparedDocument &document)
