@@ -23,21 +23,42 @@ bool isInteger(const QVariant &v)
     }
 }
 
+// What a total shows when its value is beyond what it can hold, as to_char fills its
+// format with '#': a wrapped number would read as a plausible figure.
+const QString overflowCount = QStringLiteral("###");
+const QString overflowTime = QStringLiteral("###:##:##");
+
+// A double that rounds to a 64-bit integer; false when it is none (too large, NaN).
+bool roundsToInt64(double d, qint64 *out)
+{
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        return false;
+    *out = std::llround(d);
+    return true;
+}
+
 // Call counts: whole counts are summed exactly, any fraction is rounded at the end.
 struct CountSum
 {
     qint64 whole = 0;
     double fraction = 0;
+    bool overflow = false;
     void add(const QVariant &v)
     {
-        if (v.isNull())
+        if (v.isNull() || overflow)
             return;
         if (isInteger(v))
-            whole += v.toLongLong();
+            overflow = __builtin_add_overflow(whole, v.toLongLong(), &whole);
         else
             fraction += v.toDouble();
     }
-    qint64 value() const { return whole + std::llround(fraction); }
+    QString text() const
+    {
+        qint64 rounded = 0, sum = 0;
+        if (overflow || !roundsToInt64(fraction, &rounded) || __builtin_add_overflow(whole, rounded, &sum))
+            return overflowCount;
+        return QString::number(sum);
+    }
 };
 
 // Minutes with two decimals, summed as whole hundredths so that no binary rounding loses
@@ -45,15 +66,20 @@ struct CountSum
 struct MinuteSum
 {
     qint64 hundredths = 0;
+    bool overflow = false;
     void add(const QVariant &v)
     {
-        if (!v.isNull())
-            hundredths += std::llround(v.toDouble() * 100.0);
+        if (v.isNull() || overflow)
+            return;
+        qint64 h = 0;
+        overflow = !roundsToInt64(v.toDouble() * 100.0, &h) || __builtin_add_overflow(hundredths, h, &hundredths);
     }
     QString text() const
     {
         // Seconds = hundredths * 60 / 100, rounded down.
-        const qint64 num = hundredths * 3;
+        qint64 num = 0;
+        if (overflow || __builtin_mul_overflow(hundredths, qint64(3), &num))
+            return overflowTime;
         qint64 t = num / 5;
         if (num % 5 != 0 && num < 0)
             --t;
@@ -76,7 +102,7 @@ std::optional<Totals::Labels> totals(int rowCount, Get get, bool callCount)
             i.add(p.first);
             o.add(p.second);
         }
-        return Totals::Labels{in + QString::number(i.value()), out + QString::number(o.value())};
+        return Totals::Labels{in + i.text(), out + o.text()};
     }
     MinuteSum i, o;
     for (int r = 0; r < rowCount; ++r) {

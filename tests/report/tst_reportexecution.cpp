@@ -2,6 +2,7 @@
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
 #include "report/ResultQuery.h"
+#include "report/Totals.h"
 #include "report/StatementBuilder.h"
 
 #include <QDateTime>
@@ -69,6 +70,7 @@ private slots:
     void numberAndTextFilters();
     void zeroRowsKeepToTheCompany();
     void hoursAscending();
+    void durationBeyondWhatTextsHold();
 
 private:
     void add(const Call &call);
@@ -371,6 +373,29 @@ void tst_ReportExecution::hoursAscending()
     for (int i = 0; i < r.rowCount(); ++i)
         hons << r.value(i, 0).toLongLong();
     QCOMPARE(hons, (QList<qlonglong>{1, 2, 10, 13, 24}));
+}
+
+
+
+// A call of 1e20 seconds: the time texts and the totals show marks, with no undefined
+// behaviour on the way (the suite runs under UBSan).
+void tst_ReportExecution::durationBeyondWhatTextsHold()
+{
+    add({QDateTime(QDate(2001, 12, 3), QTime(10, 0)), 60, 1e20});
+    add({QDateTime(QDate(2001, 12, 4), QTime(10, 0)), 60, 30});
+    for (int kind : {int(ReportChoices::HourOfDay), int(ReportChoices::DayByDay)}) {
+        ResultQuery r;
+        QVERIFY(run(choices(kind, false, 3, 4), &r));
+        QVERIFY(r.rowCount() > 0);
+        const QString tmo = r.value(0, QStringLiteral("TM O")).toString();
+        QVERIFY2(tmo.contains(QLatin1Char('#')), qPrintable(tmo));
+        const auto t = Totals::compute(r, false);
+        QVERIFY(t);
+        // Two minutes in all; the hour-of-day report averages them over its two days.
+        QCOMPARE(t->totalIn, kind == ReportChoices::DayByDay ? QStringLiteral("Всего входящих: 0:2:0")
+                                                             : QStringLiteral("Всего входящих: 0:1:0"));
+        QCOMPARE(t->totalOut, QStringLiteral("Всего исходящих: ###:##:##"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ReportExecution)

@@ -45,6 +45,14 @@ void tst_Totals::labels_data()
     QTest::newRow("many 0.01 min") << false << Rows(100, {0.01, 0.07}) << "0:1:0" << "0:7:0";
     QTest::newRow("null O") << false << Rows{{1.0, 2.0}, {1.0, null}} << "0:2:0" << "0:2:0";
     QTest::newRow("integer minutes") << false << Rows{{ll(2), ll(3)}} << "0:2:0" << "0:3:0";
+    // Beyond what a total can hold: the mark, never a wrapped figure.
+    QTest::newRow("1e20 s as minutes") << false << Rows{{1.0, 1e20 / 60}} << "0:1:0" << "###:##:##";
+    QTest::newRow("sum beyond 64 bits") << false << Rows{{9e16, 0.0}, {9e16, 0.0}} << "###:##:##" << "0:0:0";
+    QTest::newRow("seconds beyond 64 bits") << false << Rows{{4e16, 0.0}} << "###:##:##" << "0:0:0";
+    QTest::newRow("not a number") << false << Rows{{qQNaN(), 1.0}} << "###:##:##" << "0:1:0";
+    QTest::newRow("calls beyond 64 bits")
+        << true << Rows{{ll(std::numeric_limits<qint64>::max()), ll(1)}, {ll(1), ll(1)}} << "###" << "2";
+    QTest::newRow("calls 1e20") << true << Rows{{1e20, 1.0}} << "###" << "1";
 }
 
 void tst_Totals::labels()
