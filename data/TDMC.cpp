@@ -1,5 +1,7 @@
 #include "data/TDMC.h"
 
+#include "data/SecretText.h"
+
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/LoginPrompt.h"
@@ -65,12 +67,16 @@ TDMC::Login TDMC::ensureConnected(QString *fatal)
         switch (m_connector->connect(m_settings, &e)) {
         case Connector::Connected:
             m_connected = true;
+            // The password has served; the next login, if one is ever needed, asks for it.
+            wipeSecret(m_settings.password);
             return Login::Connected;
         case Connector::Failed:
+            wipeSecret(m_settings.password);
             *fatal = e.text();
             return Login::Fatal;
         case Connector::BadCredentials:
             if (attempt == 3 || !m_prompt) {
+                wipeSecret(m_settings.password);
                 *fatal = QStringLiteral("Не удалось подключиться к базе данных после трёх попыток: %1")
                              .arg(e.message);
                 if (!m_prompt)
@@ -89,6 +95,9 @@ bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginP
                 ErrorDisplay *errors, QString *fatal)
 {
     m_settings = settings;
+    // An embedded file needs no password: none is kept.
+    if (m_settings.isEmbedded())
+        wipeSecret(m_settings.password);
     m_connector = connector;
     m_prompt = prompt;
     m_errors = errors;

@@ -38,6 +38,8 @@ bool LoginDialog::ask(QString &user, QString &password, QString &database)
         password = m_password->text();
         database = m_database->text();
     }
-    m_password->clear();
+    // The field lets go of the text, which it shares with the copy handed out (wiped once it
+    // has served), and of its undo history.
+    m_password->setText(QString());
     return ok;
 }

@@ -1,0 +1,84 @@
+#include "data/Connector.h"
+#include "data/TDMC.h"
+
+#include "../common/FixtureDb.h"
+
+#include <QtTest>
+
+namespace {
+
+// A server that takes one password and then serves the fixture file.
+class OnePasswordServer : public Connector
+{
+public:
+    explicit OnePasswordServer(QString file) : m_file(std::move(file)) {}
+    QString missingDriver(const ConnectionSettings &) const override { return QString(); }
+    Result connect(const ConnectionSettings &s, DbError *error) override
+    {
+        if (s.password != QStringLiteral("right horse battery")) {
+            *error = DbError{QStringLiteral("ORA-01017: invalid username/password; logon denied"), QStringLiteral("1017")};
+            return BadCredentials;
+        }
+        ConnectionSettings local;
+        local.database = m_file;
+        return SqlConnector().connect(local, error);
+    }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+// Once the connection is made, the password's characters are gone from the memory that
+// held them, in every copy that shared them, and the data module keeps none.
+class tst_PasswordMemory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    void wipedOnceConnected_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("embedded file, which needs none") << "QSQLITE" << "right horse battery" << true;
+        QTest::newRow("server, right password") << "QOCI" << "right horse battery" << true;
+        QTest::newRow("server, wrong password") << "QOCI" << "wrong horse" << false;
+    }
+
+    void wipedOnceConnected()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, password);
+        QFETCH(bool, connects);
+        FixtureDb fx;
+        fx.addStandardLists();
+        ConnectionSettings s;
+        s.driver = driver;
+        s.database = driver == QLatin1String("QSQLITE") ? fx.path() : QStringLiteral("ATS");
+        s.password = QString::fromUtf8(password.toUtf8()); // on the heap, as read from a file
+        const QString shared = s.password;                 // another copy of the same characters
+        OnePasswordServer server(fx.path());
+        SqlConnector real;
+        TDMC dmc;
+        QString fatal;
+        const bool loaded = dmc.load(s, driver == QLatin1String("QSQLITE") ? static_cast<Connector *>(&real) : &server,
+                                     nullptr, nullptr, &fatal);
+        QCOMPARE(loaded, connects);
+        QCOMPARE(dmc.isConnected(), connects);
+        QVERIFY(dmc.settings().password.isEmpty());
+        QCOMPARE(shared.size(), password.size());
+        QCOMPARE(shared, QString(password.size(), QChar(0)));
+        QVERIFY(!fatal.contains(password));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PasswordMemory)
+#include "tst_passwordmemory.moc"
