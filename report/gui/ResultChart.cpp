@@ -2,13 +2,14 @@
 
 #include "print/FontSubstitutes.h"
 
+#include "report/DateAxisTicks.h"
 #include "report/DayNumber.h"
 #include "report/ResultQuery.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLabel>
@@ -39,12 +40,7 @@ double niceStep(double raw)
     return nice * magnitude;
 }
 
-qint64 msecsOfDay(const QDate &date)
-{
-    return date.startOfDay().toMSecsSinceEpoch();
-}
-
-// The X of a row as stored in the series: the hour, or for dates msecs since the epoch.
+// The X of a row: the hour, or for dates the day number, as the program counts days.
 bool xOf(const QVariant &v, bool dates, double *x)
 {
     if (v.isNull())
@@ -52,11 +48,12 @@ bool xOf(const QVariant &v, bool dates, double *x)
     const int type = v.typeId();
     if (dates) {
         if (type == QMetaType::QDate) {
-            *x = double(msecsOfDay(v.toDate()));
+            *x = double(DayNumber::fromDate(v.toDate()));
             return true;
         }
         if (type == QMetaType::QDateTime) {
-            *x = double(v.toDateTime().toMSecsSinceEpoch());
+            const QDateTime dt = v.toDateTime();
+            *x = double(DayNumber::fromDate(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / msecsPerDay;
             return true;
         }
     }
@@ -66,13 +63,7 @@ bool xOf(const QVariant &v, bool dates, double *x)
     const double n = v.toDouble(&ok);
     if (!ok || !std::isfinite(n))
         return false;
-    if (dates) {
-        // A day number, as the program counts days.
-        const double whole = std::floor(n);
-        *x = double(msecsOfDay(DayNumber::toDate(qint64(whole)))) + (n - whole) * msecsPerDay;
-    } else {
-        *x = n;
-    }
+    *x = n;
     return true;
 }
 
@@ -156,12 +147,16 @@ ResultChart::ResultChart(QWidget *parent)
     m_axisHours->setRange(0, 23);
     m_axisHours->setMinorGridLineVisible(false);
 
-    m_axisDays = new QDateTimeAxis(this);
+    // Labels on the days DateAxisTicks picks, each under its own day; a date axis could
+    // only divide its range evenly, which lands between days for most periods.
+    m_axisDays = new QCategoryAxis(this);
     m_axisDays->setTitleText(QStringLiteral("Дни"));
-    m_axisDays->setFormat(QStringLiteral("dd.MM.yyyy"));
-    const QDate today = QDate::currentDate();
-    m_axisDays->setRange(today.addDays(-1).startOfDay(), today.startOfDay());
-    m_axisDays->setTickCount(2);
+    m_axisDays->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The labels are spaced to fit whole; the axis would cut them to an even share.
+    m_axisDays->setTruncateLabels(false);
+    m_axisDays->setMinorGridLineVisible(false);
+    const double today = double(DayNumber::fromDate(QDate::currentDate()));
+    m_axisDays->setRange(today - 1, today);
 
     m_chart->addAxis(m_axisDays, Qt::AlignBottom);
     for (QLineSeries *s : m_series)
@@ -203,6 +198,7 @@ ResultChart::ResultChart(QWidget *parent)
 
     connect(m_chart, &QGraphicsWidget::geometryChanged, this, &ResultChart::layoutChart);
     connect(m_chart, &QChart::plotAreaChanged, this, &ResultChart::updateXTicks);
+    updateXTicks();
 }
 
 void ResultChart::setQuery(ResultQuery *query)
@@ -261,18 +257,7 @@ QLineSeries *ResultChart::series(int series) const
 
 QList<QPointF> ResultChart::points(int series) const
 {
-    QList<QPointF> result;
-    if (series < 0 || series >= 3)
-        return result;
-    result = m_series[series]->points();
-    if (m_xIsDate) {
-        for (QPointF &p : result) {
-            const QDateTime dt = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(p.x())));
-            p.setX(double(DayNumber::fromDate(dt.date()))
-                   + double(dt.time().msecsSinceStartOfDay()) / msecsPerDay);
-        }
-    }
-    return result;
+    return series >= 0 && series < 3 ? m_series[series]->points() : QList<QPointF>();
 }
 
 void ResultChart::reload()
@@ -340,20 +325,15 @@ void ResultChart::fitAxes()
     m_axisY->setTickInterval(step);
     m_axisY->setRange(lo, hi);
 
-    if (m_xIsDate) {
-        if (xMax <= xMin) {
-            xMin -= msecsPerDay;
-            xMax += msecsPerDay;
-        }
-        m_axisDays->setRange(QDateTime::fromMSecsSinceEpoch(qint64(xMin)),
-                             QDateTime::fromMSecsSinceEpoch(qint64(xMax)));
-    } else {
-        if (xMax <= xMin) {
-            xMin -= 1;
-            xMax += 1;
-        }
-        m_axisHours->setRange(xMin, xMax);
+    // One day or one hour either side of a single X.
+    if (xMax <= xMin) {
+        xMin -= 1;
+        xMax += 1;
     }
+    if (m_xIsDate)
+        m_axisDays->setRange(xMin, xMax);
+    else
+        m_axisHours->setRange(xMin, xMax);
     updateXTicks();
 }
 
@@ -364,23 +344,7 @@ void ResultChart::updateXTicks()
     if (plotWidth <= 0)
         plotWidth = std::max(100.0, width() * 0.8);
     if (m_xIsDate) {
-        const QFontMetrics fm(m_axisDays->labelsFont());
-        const double labelWidth = fm.horizontalAdvance(QStringLiteral("00.00.0000"));
-        const int maxTicks = std::max(2, int(plotWidth / (2 * labelWidth)) + 1);
-        const qint64 span = qint64(std::llround(
-            (m_axisDays->max().toMSecsSinceEpoch() - m_axisDays->min().toMSecsSinceEpoch())
-            / double(msecsPerDay)));
-        int ticks = int(std::min<qint64>(maxTicks, span + 1));
-        // Prefer ticks on whole days where a near count allows it.
-        for (int n = ticks; n >= std::max(2, ticks / 2); --n) {
-            if (span % (n - 1) == 0) {
-                ticks = n;
-                break;
-            }
-        }
-        ticks = std::max(2, ticks);
-        if (m_axisDays->tickCount() != ticks)
-            m_axisDays->setTickCount(ticks);
+        updateDayLabels(plotWidth);
     } else {
         const QFontMetrics fm(m_axisHours->labelsFont());
         const double labelWidth = fm.horizontalAdvance(QStringLiteral("00"));
@@ -390,6 +354,41 @@ void ResultChart::updateXTicks()
         if (m_axisHours->tickInterval() != step)
             m_axisHours->setTickInterval(step);
     }
+}
+
+// Half a label's width of free space between two date labels at the least.
+void ResultChart::updateDayLabels(double plotWidth)
+{
+    const double min = m_axisDays->min();
+    const double max = m_axisDays->max();
+    QStringList labels;
+    QList<double> values;
+    // Day numbers far outside the calendar get no labels.
+    constexpr double farthest = 1e8;
+    if (std::abs(min) < farthest && std::abs(max) < farthest) {
+        const qint64 firstDay = qint64(std::ceil(min));
+        const qint64 lastDay = qint64(std::floor(max));
+        const QFontMetrics fm(m_axisDays->labelsFont());
+        const double distance = 1.5 * fm.horizontalAdvance(QStringLiteral("00.00.0000"));
+        int fit = 1;
+        if (lastDay > firstDay && distance > 0) {
+            const double daysApart = distance * (max - min) / plotWidth;
+            fit += int(std::min(1e6, std::floor(double(lastDay - firstDay) / daysApart)));
+        }
+        const QList<QDate> days =
+            DateAxisTicks::labelDays(DayNumber::toDate(firstDay), DayNumber::toDate(lastDay), fit);
+        for (const QDate &day : days) {
+            labels << day.toString(QStringLiteral("dd.MM.yyyy"));
+            values << double(DayNumber::fromDate(day));
+        }
+    }
+    if (labels == m_axisDays->categoriesLabels() && m_axisDays->startValue() == min)
+        return; // a new layout of the same labels
+    for (const QString &label : m_axisDays->categoriesLabels())
+        m_axisDays->remove(label);
+    m_axisDays->setStartValue(min);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        m_axisDays->append(labels.at(i), values.at(i));
 }
 
 // Margins in percent of the chart's size, the legend at the right from 12% down.

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QString>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
-class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
 class QStatusBar;
@@ -31,7 +31,8 @@ public:
 
     // X from column "hon", plain numbers; bottom axis "Часы".
     void switchToHours();
-    // X from column "CDate", dates; bottom axis "Дни". The state at start.
+    // X from column "CDate", dates; bottom axis "Дни", labelled "dd.MM.yyyy" on whole days
+    // (see DateAxisTicks). The state at start.
     void switchToDays();
 
     bool xIsDate() const { return m_xIsDate; }
@@ -39,7 +40,8 @@ public:
     QString bottomAxisTitle() const;
 
     // The points of a series as drawn, in order. X is the hour for hours and the day
-    // number (days since 30.12.1899, a fraction for a time of day) for dates.
+    // number (days since 30.12.1899, a fraction for a time of day) for dates; the series
+    // and the bottom axis hold the same numbers.
     QList<QPointF> points(int series) const;
     QLineSeries *series(int series) const;
     QChart *chart() const { return m_chart; }
@@ -56,6 +58,7 @@ private:
     void reload();
     void fitAxes();
     void updateXTicks();
+    void updateDayLabels(double plotWidth);
     void layoutChart();
     void useBottomAxis(bool dates);
 
@@ -68,7 +71,7 @@ private:
     QLineSeries *m_series[3] = {};
     QValueAxis *m_axisY = nullptr;
     QValueAxis *m_axisHours = nullptr;
-    QDateTimeAxis *m_axisDays = nullptr;
+    QCategoryAxis *m_axisDays = nullptr;
 
     QStatusBar *m_status = nullptr;
     QLabel *m_panels[2] = {};

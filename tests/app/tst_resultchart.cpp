@@ -1,9 +1,11 @@
 #include "report/gui/ResultChart.h"
+#include "report/DayNumber.h"
 #include "report/ResultQuery.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineSeries>
 #include <QSignalSpy>
@@ -28,6 +30,8 @@ private slots:
     void singleRow();
     void statusBar();
     void drawsBothKinds();
+    void dayLabels_data();
+    void dayLabels();
 };
 
 namespace {
@@ -178,16 +182,19 @@ void tst_ResultChart::switchChangesAxis()
     QVERIFY(chart.xIsDate());
     QCOMPARE(chart.xColumn(), QStringLiteral("CDate"));
     QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Дни"));
-    auto *daysAxis = qobject_cast<QDateTimeAxis *>(bottomAxis(chart));
+    auto *daysAxis = qobject_cast<QCategoryAxis *>(bottomAxis(chart));
     QVERIFY(daysAxis);
-    QCOMPARE(daysAxis->format(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(daysAxis->titleText(), QStringLiteral("Дни"));
     for (int i = 0; i < 3; ++i)
         QVERIFY(chart.series(i)->attachedAxes().contains(daysAxis));
 
     query.setRows({"CDATE", "I", "O"}, {{"2001-12-31", 1, 1}, {"2001-12-01", 2, 2}, {"2001-12-15", 0, 0}});
     QCOMPARE(chart.points(ResultChart::Total), (Points{{37226, 4}, {37240, 0}, {37256, 2}}));
-    QCOMPARE(daysAxis->min().date(), QDate(2001, 12, 1));
-    QCOMPARE(daysAxis->max().date(), QDate(2001, 12, 31));
+    // The axis runs from the first day to the last, the first labelled "dd.MM.yyyy".
+    QCOMPARE(daysAxis->min(), 37226.0);
+    QCOMPARE(daysAxis->max(), 37256.0);
+    QCOMPARE(daysAxis->categoriesLabels().value(0), QStringLiteral("01.12.2001"));
+    QCOMPARE(daysAxis->endValue(QStringLiteral("01.12.2001")), 37226.0);
 
     // The left axis starts at 0 and reaches the largest total.
     auto *yAxis = qobject_cast<QValueAxis *>(chart.chart()->axes(Qt::Vertical).value(0));
@@ -221,15 +228,11 @@ void tst_ResultChart::singleRow()
     const double x = chart.series(0)->at(0).x();
     QAbstractAxis *axis = bottomAxis(chart);
     QVERIFY(axis);
-    // The one point lies inside the axis, not on a range of zero width.
-    if (auto *dates = qobject_cast<QDateTimeAxis *>(axis)) {
-        QVERIFY(dates->min().toMSecsSinceEpoch() < x);
-        QVERIFY(x < dates->max().toMSecsSinceEpoch());
-    } else {
-        auto *values = qobject_cast<QValueAxis *>(axis);
-        QVERIFY(values);
-        QVERIFY(values->min() < x && x < values->max());
-    }
+    // The one point lies inside the axis, not on a range of zero width; both bottom
+    // axes are value axes.
+    auto *values = qobject_cast<QValueAxis *>(axis);
+    QVERIFY(values);
+    QVERIFY(values->min() < x && x < values->max());
 }
 
 void tst_ResultChart::statusBar()
@@ -340,6 +343,106 @@ void tst_ResultChart::drawsBothKinds()
     query.setRows({"HON", "I", "TM I", "O", "TM O"}, hours);
     chart.setPanelText(1, QStringLiteral("Всего отобрано записей: 24"));
     checkDrawn(chart, QStringLiteral("hours"));
+}
+
+namespace {
+
+// A day-by-day result as the report gives it: one row a day, quiet at the weekend.
+Rows dayRows(const QDate &first, int days)
+{
+    Rows rows;
+    for (int i = 0; i < days; ++i) {
+        const QDate day = first.addDays(i);
+        const bool weekend = day.dayOfWeek() >= 6;
+        const double in = weekend ? 20 + i % 3 * 5 : 300 + (i * 37) % 120;
+        const double out = weekend ? 10 + i % 4 * 3 : 220 + (i * 53) % 90;
+        rows.append({day.toString(Qt::ISODate), in, QString(), out, QString()});
+    }
+    return rows;
+}
+
+} // namespace
+
+void tst_ResultChart::dayLabels_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<int>("days");
+
+    // The window's chart.
+    QTest::newRow("30 days") << 821 << QDate(2026, 11, 1) << 30;
+    QTest::newRow("90 days") << 821 << QDate(2026, 9, 1) << 90;
+    QTest::newRow("366 days") << 821 << QDate(2024, 1, 1) << 366;
+    QTest::newRow("3000 days") << 821 << QDate(2019, 6, 15) << 3000;
+    // A narrow window.
+    QTest::newRow("90 days, narrow") << 360 << QDate(2026, 9, 1) << 90;
+}
+
+// The labels the days axis draws, read from the axis: on whole days of the period, each
+// under its own day, apart from each other, evenly stepped, four or more when there is room.
+void tst_ResultChart::dayLabels()
+{
+    QFETCH(int, width);
+    QFETCH(QDate, first);
+    QFETCH(int, days);
+
+    ResultQuery query;
+    QWidget window;
+    window.resize(width, 281);
+    ResultChart chart(&window);
+    chart.setGeometry(0, 0, width, 281);
+    chart.setQuery(&query);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    chart.switchToDays();
+    query.setRows({"CDATE", "I", "TMI", "O", "TMO"}, dayRows(first, days));
+    QTest::qWait(20); // the chart lays itself out for the new ranges
+
+    auto *axis = qobject_cast<QCategoryAxis *>(bottomAxis(chart));
+    QVERIFY(axis);
+    const double firstX = double(DayNumber::fromDate(first));
+    const double lastX = firstX + days - 1;
+    QCOMPARE(axis->min(), firstX);
+    QCOMPARE(axis->max(), lastX);
+
+    const QStringList labels = axis->categoriesLabels();
+    QVERIFY2(labels.size() >= (width >= 800 ? 4 : 2), qPrintable(labels.join(QLatin1Char(' '))));
+    const QRectF plot = chart.chart()->plotArea();
+    const QFontMetricsF fm(axis->labelsFont());
+    QList<double> xs;
+    double previousRight = -1e9;
+    for (const QString &label : labels) {
+        const double x = axis->endValue(label);
+        QCOMPARE(x, std::floor(x));
+        QVERIFY2(x >= firstX && x <= lastX, qPrintable(label));
+        QCOMPARE(label, DayNumber::text(qint64(x)));
+        // Drawn whole on the chart, with a quarter of a label free before it at the least.
+        const double centre = plot.left() + (x - firstX) / (lastX - firstX) * plot.width();
+        const double half = fm.horizontalAdvance(label) / 2;
+        QVERIFY2(centre - half >= 0 && centre + half <= chart.chart()->size().width(), qPrintable(label));
+        QVERIFY2(centre - half - previousRight >= half / 2, qPrintable(labels.join(QLatin1Char(' '))));
+        previousRight = centre + half;
+        xs << x;
+    }
+
+    // Steps of equal days, or of months or years (28 to 31 days, 365 or 366); the period's
+    // first day labelled and its last day less than a step after the last label.
+    QCOMPARE(xs.first(), firstX);
+    double shortest = lastX - firstX + 1;
+    double longest = 0;
+    for (qsizetype i = 1; i < xs.size(); ++i) {
+        shortest = std::min(shortest, xs.at(i) - xs.at(i - 1));
+        longest = std::max(longest, xs.at(i) - xs.at(i - 1));
+    }
+    QVERIFY2(longest - shortest <= 3, qPrintable(labels.join(QLatin1Char(' '))));
+    QVERIFY(lastX - xs.last() < longest);
+
+    const QString dir = qEnvironmentVariable("ATS_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QLatin1String(", "), QLatin1String("-")).replace(QLatin1Char(' '), QLatin1Char('-'));
+        QVERIFY(chart.grab().save(dir + QStringLiteral("/chart-") + name + QStringLiteral(".png")));
+    }
 }
 
 QTEST_MAIN(tst_ResultChart)
