@@ -336,8 +336,8 @@ private slots:
             << "";
         QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF[database]\ndriver=QOCI\npassword=x,y\n") << "QOCI" << ""
                                    << dflt << "x,y";
-        QTest::newRow("CRLF lines") << QByteArray("[database]\r\ndriver=QOCI\r\npassword=\"a \"\r\nuser=u\r\n") << "QOCI"
-                                    << "" << "u" << "a ";
+        QTest::newRow("CRLF lines") << QByteArray("[database]\r\ndriver=QOCI\r\npassword=\"a \"\r\nuser=u\r\n")
+                                    << "QOCI" << "" << "u" << "a ";
         QTest::newRow("no newline at the end") << QByteArray("[database]\ndriver=QOCI\npassword=ab,cd") << "QOCI" << ""
                                                << dflt << "ab,cd";
     }

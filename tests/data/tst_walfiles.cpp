@@ -135,7 +135,8 @@ public:
         QDir().mkpath(mountPoint);
         const QByteArray from = QFile::encodeName(dir), to = QFile::encodeName(mountPoint);
         if (::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0) {
-            m_why = QStringLiteral("root, and a bind mount could not be made: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            m_why = QStringLiteral("root, and a bind mount could not be made: %1")
+                        .arg(QString::fromLocal8Bit(strerror(errno)));
             return;
         }
         m_mountPoint = mountPoint;
@@ -265,12 +266,13 @@ private slots:
         makeDatabase(state, made);
         const QString dir = tmp.filePath(folder);
         QVERIFY(QDir().rename(made, dir));
+        const QString file = dir + QLatin1Char('/') + name;
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFileInfo::exists(dir + QStringLiteral("/calls.db") + suffix))
-                QVERIFY(QFile::rename(dir + QStringLiteral("/calls.db") + suffix, dir + QLatin1Char('/') + name + suffix));
+                QVERIFY(QFile::rename(dir + QStringLiteral("/calls.db") + suffix, file + suffix));
         }
         const QMap<QString, QByteArray> before = snapshot(dir);
-        session(dir + QLatin1Char('/') + name, true, [] {});
+        session(file, true, [] {});
         dropDefaultConnection();
         if (QTest::currentTestFailed())
             return;
