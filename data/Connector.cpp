@@ -133,7 +133,9 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
                 const DbError e = fromSql(probe.lastError());
                 probe.finish();
                 db.close();
-                if (error)
+                if (error && QFileInfo::exists(s.database + QStringLiteral("-shm")))
+                    *error = e; // the -shm was made: something else is wrong
+                else if (error)
                     *error = DbError{QStringLiteral("Не удалось открыть базу данных %1: рядом с ней есть файл "
                                                     "-wal с записями, ещё не перенесёнными в базу, но нет файла "
                                                     "-shm, а создать его в этой папке нельзя. Скопируйте базу "
