@@ -2,11 +2,14 @@
 
 #include "data/SqliteFunctions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -18,6 +21,45 @@ DbError fromSql(const QSqlError &e)
     d.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     d.code = e.nativeErrorCode();
     return d;
+}
+
+// SQLite reads the file in write-ahead-log mode: byte 19 of the header is 2.
+bool isWalFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3", 16)) && header.at(19) == 2;
+}
+
+// How the embedded file opens without leaving anything beside it. A reader of a WAL
+// database needs its -wal and -shm files and makes them when they are missing, which a
+// read-only folder forbids and a writable one keeps ever after.
+enum class EmbeddedMode {
+    Plain,     // no WAL, or its -wal and -shm are there to read through
+    Immutable, // WAL without a -wal: the file holds every row, and nothing need be made
+    WalNoShm,  // a -wal without its -shm: only a -shm made beside it lets SQLite read the -wal
+};
+
+EmbeddedMode embeddedMode(const QString &path)
+{
+    if (!isWalFile(path))
+        return EmbeddedMode::Plain;
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+        return EmbeddedMode::Immutable;
+    return QFileInfo::exists(path + QStringLiteral("-shm")) ? EmbeddedMode::Plain : EmbeddedMode::WalNoShm;
+}
+
+// A file: URI of the absolute path, so that nothing in a file name reads as URI syntax.
+QString embeddedUri(const QString &path, EmbeddedMode mode)
+{
+    QString uri = QStringLiteral("file://")
+                  + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+                  + QStringLiteral("?mode=ro");
+    if (mode == EmbeddedMode::Immutable)
+        uri += QStringLiteral("&immutable=1");
+    return uri;
 }
 
 } // namespace
@@ -47,14 +89,16 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     }
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(s.driver);
+    EmbeddedMode mode = EmbeddedMode::Plain;
     if (s.isEmbedded()) {
         if (!QFileInfo(s.database).isFile()) {
             if (error)
                 *error = DbError{QStringLiteral("Файл базы данных не найден: %1").arg(s.database), QString()};
             return Failed;
         }
-        db.setDatabaseName(s.database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        mode = embeddedMode(s.database);
+        db.setDatabaseName(embeddedUri(s.database, mode));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     } else {
         db.setDatabaseName(s.database);
         db.setUserName(s.user);
@@ -81,6 +125,26 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
             return Failed;
         }
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON"));
+        // SQLite opens the -wal at the first read: where it cannot make the -shm, say why
+        // now rather than with a bare "unable to open" at the first report.
+        if (mode == EmbeddedMode::WalNoShm) {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                const DbError e = fromSql(probe.lastError());
+                probe.finish();
+                db.close();
+                if (error && QFileInfo::exists(s.database + QStringLiteral("-shm")))
+                    *error = e; // the -shm was made: something else is wrong
+                else if (error)
+                    *error = DbError{QStringLiteral("Не удалось открыть базу данных %1: рядом с ней есть файл "
+                                                    "-wal с записями, ещё не перенесёнными в базу, но нет файла "
+                                                    "-shm, а создать его в этой папке нельзя. Скопируйте базу "
+                                                    "вместе с её файлом -wal в папку, доступную для записи. (%2)")
+                                         .arg(QDir::toNativeSeparators(s.database), e.message),
+                                     e.code};
+                return Failed;
+            }
+        }
     }
     return Connected;
 }

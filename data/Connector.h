@@ -17,7 +17,8 @@ public:
 };
 
 // The real thing: QSqlDatabase's default connection. Embedded files open read-only
-// and get the Oracle functions that the statements use.
+// and get the Oracle functions that the statements use; one in WAL mode opens so that
+// nothing is made beside it (see embeddedMode in the source).
 class SqlConnector : public Connector
 {
 public:

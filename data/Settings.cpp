@@ -4,8 +4,72 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimmedBlanks(QStringView s)
+{
+    while (!s.isEmpty() && isBlank(s.front()))
+        s = s.sliced(1);
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+// The value as written after "=": the blanks around it do not count, and a value in
+// double quotes is what stands between them, taken literally. Commas, semicolons and
+// backslashes are ordinary characters: passwords and paths hold them.
+QString iniValue(QStringView written)
+{
+    const QStringView v = trimmedBlanks(written);
+    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
+        return v.sliced(1, v.size() - 2).toString();
+    return v.toString();
+}
+
+// The keys of the sections named `group` in an INI text (UTF-8), the last one written
+// winning; names of sections and keys are case-sensitive. Blank lines, lines starting
+// with ';' or '#' and lines without "=" are passed over. False, with its number, at a
+// section header without its "]".
+bool readIniGroup(const QByteArray &bytes, QStringView group, QHash<QString, QString> *values, int *badLine)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    bool inGroup = false;
+    int number = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++number;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringView t = trimmedBlanks(line);
+        if (t.isEmpty() || t.front() == u';' || t.front() == u'#')
+            continue;
+        if (t.front() == u'[') {
+            const qsizetype close = t.indexOf(u']');
+            if (close < 0) {
+                *badLine = number;
+                return false;
+            }
+            inGroup = trimmedBlanks(t.sliced(1, close - 1)) == group;
+            continue;
+        }
+        // A line without "=" was always passed over; files may hold such lines.
+        const qsizetype eq = t.indexOf(u'=');
+        if (inGroup && eq >= 0)
+            values->insert(trimmedBlanks(t.first(eq)).toString(), iniValue(t.sliced(eq + 1)));
+    }
+    return true;
+}
+
+} // namespace
 
 QString Settings::userConfigPath()
 {
@@ -45,25 +109,25 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
                 *error = QStringLiteral("Файл настроек не найден: %1").arg(file);
             return false;
         }
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
             if (error)
                 *error = QStringLiteral("Файл настроек не читается: %1").arg(file);
             return false;
         }
-        probe.close();
-        QSettings ini(file, QSettings::IniFormat);
-        if (ini.status() != QSettings::NoError) {
+        // Read by hand rather than with QSettings, which splits a value at commas, cuts
+        // it at a semicolon and reads backslashes as escapes.
+        QHash<QString, QString> v;
+        int badLine = 0;
+        if (!readIniGroup(in.readAll(), u"database", &v, &badLine)) {
             if (error)
-                *error = QStringLiteral("Файл настроек повреждён: %1").arg(file);
+                *error = QStringLiteral("Файл настроек повреждён: %1, строка %2").arg(file).arg(badLine);
             return false;
         }
-        ini.beginGroup(QStringLiteral("database"));
-        s.driver = ini.value(QStringLiteral("driver"), s.driver).toString().trimmed();
-        s.database = ini.value(QStringLiteral("database")).toString();
-        s.user = ini.value(QStringLiteral("user"), s.user).toString();
-        s.password = ini.value(QStringLiteral("password")).toString();
-        ini.endGroup();
+        s.driver = v.value(QStringLiteral("driver"), s.driver);
+        s.database = v.value(QStringLiteral("database"));
+        s.user = v.value(QStringLiteral("user"), s.user);
+        s.password = v.value(QStringLiteral("password"));
         s.sourceFile = fi.absoluteFilePath();
         if (s.driver.isEmpty())
             s.driver = QStringLiteral("QSQLITE");

@@ -4,6 +4,8 @@
 
 // Connection settings, read from an INI file that the program never writes:
 //   [database] driver=QSQLITE|QOCI|QODBC, database=..., user=vedun, password=
+// Each value is the whole text after "=", blanks around it left out; one in double
+// quotes is what stands between them, as written.
 struct ConnectionSettings
 {
     QString driver = QStringLiteral("QSQLITE");

@@ -7,6 +7,7 @@
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
 
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -256,6 +257,183 @@ private slots:
 
         QVERIFY(!Settings::load(dir.path() + QStringLiteral("/none.ini"), &s, &why));
         QVERIFY(why.contains(QLatin1String("none.ini")));
+    }
+
+    // Every value is the whole text after "=": nothing splits it at a comma or cuts it at
+    // a semicolon. Blanks around it do not count; double quotes around it keep what stands
+    // between them as written.
+    void settingsValues_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("database"); // relative: to the settings file's folder
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        const QString dflt = QStringLiteral("vedun");
+        QTest::newRow("comma in password") << QByteArray("[database]\ndriver=QODBC\ndatabase=DSN\npassword=ab,cd\n")
+                                           << "QODBC" << "DSN" << dflt << "ab,cd";
+        QTest::newRow("semicolon in password") << QByteArray("[database]\ndriver=QOCI\npassword=ab;cd\n") << "QOCI"
+                                               << "" << dflt << "ab;cd";
+        QTest::newRow("comma in path") << QByteArray("[database]\ndatabase=/data/de,mo.db\n") << "QSQLITE"
+                                       << "/data/de,mo.db" << dflt << "";
+        QTest::newRow("semicolon and hash in path")
+            << QByteArray("[database]\ndatabase=/data/a;b #1.db\n") << "QSQLITE" << "/data/a;b #1.db" << dflt << "";
+        QTest::newRow("= inside") << QByteArray("[database]\ndriver=QOCI\ndatabase=//h:1521/s?a=b\npassword=a=b==\n")
+                                  << "QOCI" << "//h:1521/s?a=b" << dflt << "a=b==";
+        QTest::newRow("list-looking password")
+            << QByteArray("[database]\ndriver=QOCI\npassword=a, b ,c\n") << "QOCI" << "" << dflt << "a, b ,c";
+        QTest::newRow("blanks around are left out")
+            << QByteArray("[database]\n  driver = QOCI \t\n user\t=  ats \npassword =  s e  \n") << "QOCI" << ""
+            << "ats" << "s e";
+        QTest::newRow("quotes keep blanks")
+            << QByteArray("[database]\ndriver=QOCI\npassword=\"  sp ace  \"\n") << "QOCI" << "" << dflt << "  sp ace  ";
+        QTest::newRow("quotes keep quotes, backslashes and commas")
+            << QByteArray("[database]\ndriver=QOCI\npassword= \"\"x\\\"y,z\"\" \n") << "QOCI" << "" << dflt
+            << "\"x\\\"y,z\"";
+        QTest::newRow("backslash unquoted") << QByteArray("[database]\ndriver=QOCI\npassword=a\\nb\\\n") << "QOCI" << ""
+                                            << dflt << "a\\nb\\";
+        QTest::newRow("unpaired quote") << QByteArray("[database]\ndriver=QOCI\npassword=\"abc\n") << "QOCI" << ""
+                                        << dflt << "\"abc";
+        QTest::newRow("one quote") << QByteArray("[database]\ndriver=QOCI\npassword=\"\n") << "QOCI" << "" << dflt
+                                   << "\"";
+        QTest::newRow("quoted driver and path")
+            << QByteArray("[database]\ndriver=\"QSQLITE\"\ndatabase=\" my calls.db\"\n") << "QSQLITE"
+            << " my calls.db" << dflt << "";
+        QTest::newRow("Cyrillic") << QByteArray("[database]\ndriver=QOCI\nuser=отчёт\npassword=пароль,тест;ё\n")
+                                  << "QOCI" << "" << "отчёт" << "пароль,тест;ё";
+        QTest::newRow("Cyrillic path") << QByteArray("[database]\ndatabase=звонки/декабрь, 2001.db\n") << "QSQLITE"
+                                       << "звонки/декабрь, 2001.db" << dflt << "";
+        QTest::newRow("empty values") << QByteArray("[database]\ndriver=\ndatabase=\nuser=\npassword=\n") << "QSQLITE"
+                                      << "" << dflt << "";
+        QTest::newRow("blank password") << QByteArray("[database]\ndriver=QOCI\npassword=  \t \n") << "QOCI" << ""
+                                        << dflt << "";
+        QTest::newRow("quoted blank password")
+            << QByteArray("[database]\ndriver=QOCI\npassword=\" \"\n") << "QOCI" << "" << dflt << " ";
+        QTest::newRow("missing keys") << QByteArray("[database]\n") << "QSQLITE" << "" << dflt << "";
+        QTest::newRow("no database section") << QByteArray("driver=QOCI\npassword=x\n[other]\nuser=u\n") << "QSQLITE"
+                                             << "" << dflt << "";
+        QTest::newRow("empty file") << QByteArray() << "QSQLITE" << "" << dflt << "";
+        QTest::newRow("relative path") << QByteArray("[database]\ndatabase=sub/calls.db\n") << "QSQLITE"
+                                       << "sub/calls.db" << dflt << "";
+        QTest::newRow("comments")
+            << QByteArray("; password=no\n[database]\n# password=no\n  ; driver=QODBC\ndriver=QOCI\n\t# user=no\n"
+                          "password=yes # not a comment\n")
+            << "QOCI" << "" << dflt << "yes # not a comment";
+        QTest::newRow("other sections with the same keys")
+            << QByteArray("password=top\n[other]\ndriver=QODBC\npassword=wrong\n[database]\ndriver=QOCI\n"
+                          "password=right\n[database2]\npassword=wrong2\n[more]\nuser=nobody\n")
+            << "QOCI" << "" << dflt << "right";
+        QTest::newRow("section twice, the last value wins")
+            << QByteArray("[database]\ndriver=QOCI\npassword=a\nuser=u1\n[x]\npassword=b\n[database]\npassword=c\n")
+            << "QOCI" << "" << "u1" << "c";
+        QTest::newRow("lines without = are passed over")
+            << QByteArray("[database]\ndriver=QOCI\nstray words, here\npassword=x\n") << "QOCI" << "" << dflt << "x";
+        QTest::newRow("section header with blanks") << QByteArray(" [ database ] \ndriver=QOCI\npassword=x\n")
+                                                    << "QOCI" << "" << dflt << "x";
+        // Names are case-sensitive, as they always were here.
+        QTest::newRow("names are case-sensitive")
+            << QByteArray("[Database]\npassword=a\n[database]\nPassword=b\nDRIVER=QOCI\n") << "QSQLITE" << "" << dflt
+            << "";
+        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF[database]\ndriver=QOCI\npassword=x,y\n") << "QOCI" << ""
+                                   << dflt << "x,y";
+        QTest::newRow("CRLF lines") << QByteArray("[database]\r\ndriver=QOCI\r\npassword=\"a \"\r\nuser=u\r\n")
+                                    << "QOCI" << "" << "u" << "a ";
+        QTest::newRow("no newline at the end") << QByteArray("[database]\ndriver=QOCI\npassword=ab,cd") << "QOCI" << ""
+                                               << dflt << "ab,cd";
+    }
+
+    void settingsValues()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, driver);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        // The password comes from the file alone here.
+        qunsetenv(Settings::passwordVariable());
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("a.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                 | QFileDevice::ReadOther));
+        ConnectionSettings s;
+        QString why;
+        QVERIFY2(Settings::load(ini, &s, &why), qPrintable(why));
+        QCOMPARE(s.driver, driver);
+        if (driver == QLatin1String("QSQLITE") && !database.isEmpty() && QFileInfo(database).isRelative())
+            database = QDir(dir.path()).absoluteFilePath(database);
+        QCOMPARE(s.database, database);
+        QCOMPARE(s.user, user);
+        QCOMPARE(s.password, password);
+        // Any password in a file that others may read is worth the warning.
+        QCOMPARE(!s.warning.isEmpty(), !password.isEmpty());
+    }
+
+    // A section header without its "]" makes the file unusable, wherever it stands; the
+    // message names the line but shows nothing of it.
+    void settingsFileMalformed_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::newRow("the section") << QByteArray("[database\npassword=zqxwv\n") << 1;
+        QTest::newRow("another section") << QByteArray("[database]\ndriver=QOCI\n\n[x zqxwv\npassword=a\n") << 4;
+    }
+
+    void settingsFileMalformed()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("a.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        ConnectionSettings s;
+        QString why;
+        QVERIFY(!Settings::load(ini, &s, &why));
+        QVERIFY2(why.contains(QStringLiteral("повреждён")) && why.contains(ini), qPrintable(why));
+        QVERIFY2(why.endsWith(QStringLiteral("строка %1").arg(line)), qPrintable(why));
+        QVERIFY(!why.contains(QLatin1String("zqxwv")));
+    }
+
+    // Qt-based tools write the file with QSettings: what it quotes reads back whole.
+    void settingsWrittenByQSettings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("comma") << "ab,cd";
+        QTest::newRow("semicolon") << "ab;cd";
+        QTest::newRow("equals") << "a=b";
+        QTest::newRow("blanks around") << "  a b  ";
+        QTest::newRow("Cyrillic with comma") << "пароль, ещё";
+    }
+
+    void settingsWrittenByQSettings()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("a.ini"));
+        {
+            QSettings w(ini, QSettings::IniFormat);
+            w.beginGroup(QStringLiteral("database"));
+            w.setValue(QStringLiteral("driver"), QStringLiteral("QOCI"));
+            w.setValue(QStringLiteral("database"), value);
+            w.setValue(QStringLiteral("user"), value);
+            w.setValue(QStringLiteral("password"), value);
+            w.endGroup();
+            w.sync();
+            QCOMPARE(w.status(), QSettings::NoError);
+        }
+        ConnectionSettings s;
+        QString why;
+        QVERIFY2(Settings::load(ini, &s, &why), qPrintable(why));
+        QCOMPARE(s.driver, QStringLiteral("QOCI"));
+        QCOMPARE(s.database, value);
+        QCOMPARE(s.user, value);
+        QCOMPARE(s.password, value);
     }
 };
 
