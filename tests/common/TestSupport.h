@@ -31,6 +31,31 @@ public:
     }
 };
 
+// A server that accepts one password and then serves the fixture file.
+class ScriptedServer : public Connector
+{
+public:
+    explicit ScriptedServer(QString file) : m_file(std::move(file)) {}
+    QString goodPassword = QStringLiteral("right");
+    int attempts = 0;
+    QString missingDriver(const ConnectionSettings &) const override { return QString(); }
+    Result connect(const ConnectionSettings &s, DbError *error) override
+    {
+        ++attempts;
+        if (s.password != goodPassword) {
+            *error = DbError{QStringLiteral("ORA-01017: invalid username/password; logon denied"),
+                             QStringLiteral("1017")};
+            return BadCredentials;
+        }
+        ConnectionSettings local;
+        local.database = m_file;
+        return SqlConnector().connect(local, error);
+    }
+
+private:
+    QString m_file;
+};
+
 // One run of the program's executable.
 struct Run
 {

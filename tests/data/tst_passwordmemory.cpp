@@ -2,33 +2,9 @@
 #include "data/TDMC.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 
 #include <QtTest>
-
-namespace {
-
-// A server that takes one password and then serves the fixture file.
-class OnePasswordServer : public Connector
-{
-public:
-    explicit OnePasswordServer(QString file) : m_file(std::move(file)) {}
-    QString missingDriver(const ConnectionSettings &) const override { return QString(); }
-    Result connect(const ConnectionSettings &s, DbError *error) override
-    {
-        if (s.password != QStringLiteral("right horse battery")) {
-            *error = DbError{QStringLiteral("ORA-01017: invalid username/password; logon denied"), QStringLiteral("1017")};
-            return BadCredentials;
-        }
-        ConnectionSettings local;
-        local.database = m_file;
-        return SqlConnector().connect(local, error);
-    }
-
-private:
-    QString m_file;
-};
-
-} // namespace
 
 // Once the connection is made, the password's characters are gone from the memory that
 // held them, in every copy that shared them, and the data module keeps none.
@@ -65,7 +41,8 @@ private slots:
         s.database = driver == QLatin1String("QSQLITE") ? fx.path() : QStringLiteral("ATS");
         s.password = QString::fromUtf8(password.toUtf8()); // on the heap, as read from a file
         const QString shared = s.password;                 // another copy of the same characters
-        OnePasswordServer server(fx.path());
+        ScriptedServer server(fx.path());
+        server.goodPassword = QStringLiteral("right horse battery");
         SqlConnector real;
         TDMC dmc;
         QString fatal;
