@@ -68,6 +68,10 @@ int main(int argc, char *argv[])
         std::fputs("ats-report " ATS_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
+    if (const char *message = Startup::missingDisplay(argc, argv)) {
+        std::fputs(message, stderr);
+        return 1;
+    }
 
     QApplication app(argc, argv);
     return Startup::runWindow(app);

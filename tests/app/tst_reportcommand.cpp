@@ -558,6 +558,35 @@ private slots:
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595 pts (A4)")));
     }
 
+    // Without a display the window says so and ends with status 1, where Qt would abort.
+    void windowWithoutDisplay_data()
+    {
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: not set
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("no platform, no display") << QString() << QStringList() << 1 << "нет дисплея";
+        QTest::newRow("xcb, no DISPLAY") << "xcb" << QStringList() << 1 << "QT_QPA_PLATFORM=xcb";
+        // Offscreen needs no display: the window's own argument check is reached.
+        QTest::newRow("offscreen") << "offscreen" << QStringList{"--bogus"} << 2 << "unknown argument --bogus";
+    }
+
+    void windowWithoutDisplay()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, stderrHas);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        const Run r = runCommand(QStringList{QStringLiteral("--config"), m_ini} + args, env);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+    }
+
     void missingDatabaseEndsWithStatus1()
     {
         QTemporaryDir dir;
