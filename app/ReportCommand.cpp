@@ -1,7 +1,9 @@
 #include "app/ReportCommand.h"
 
+#include "app/Startup.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
+#include "data/OutputFile.h"
 #include "data/Settings.h"
 #include "data/TDMC.h"
 #include "print/PdfExport.h"
@@ -13,27 +15,33 @@
 #include "report/Totals.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
 
 #include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
-class StreamErrors : public ErrorDisplay
+void toStderr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+class StderrErrors : public ErrorDisplay
 {
 public:
-    explicit StreamErrors(QTextStream &err) : m_err(err) {}
-    void showDbError(const DbError &e) override
-    {
-        m_err << e.text() << Qt::endl;
-    }
-    void showMessage(const QString &text) override { m_err << text << Qt::endl; }
-
-private:
-    QTextStream &m_err;
+    void showDbError(const DbError &e) override { toStderr(e.text() + QLatin1Char('\n')); }
+    void showMessage(const QString &text) override { toStderr(text + QLatin1Char('\n')); }
 };
+
+// An operator's text in a message: quoted, a pasted page by its beginning only.
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + (text.size() > 60 ? text.left(60) + QStringLiteral("…") : text) + QLatin1Char('"');
+}
 
 bool parseExclude(const QString &list, std::array<bool, 7> *out)
 {
@@ -65,11 +73,15 @@ QString ReportCommand::usage()
         "  --end-of-day             the period runs to 23:59:59 of its last day\n"
         "  --exclude LIST           weekdays to leave out: mon,tue,wed,thu,fri,sat,sun\n"
         "  --calls                  count calls instead of durations\n"
-        "  --trunk T, --route R, --calling N, --called TEXT   the four filters\n"
-        "  --company NAME           the company; default the name of holding 1\n"
+        "  --trunk T, --route R, --calling N   whole numbers; --called TEXT   the four filters\n"
+        "  --company NAME           the company, by the name of a holding; default the name of\n"
+        "                           holding 1\n"
         "  --sql                    print the statement and its bound values; do not run it\n"
         "  --csv FILE               also write the rows as CSV; \"-\" writes them to standard output\n"
-        "  --pdf FILE               also write the printed report as PDF\n");
+        "  --pdf FILE               also write the printed report as PDF; \"-\" writes it to standard\n"
+        "                           output (only one of the two may go there, and the texts do not)\n"
+        "Each option is given once. No output may be the database or the settings file.\n"
+        "Exit status: 0 done; 1 the settings, the database or an output failed; 2 bad usage.\n");
 }
 
 QString ReportCommand::csvField(const QString &text)
@@ -107,7 +119,7 @@ QString ReportCommand::csvValue(const QVariant &v)
     }
 }
 
-int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &err)
+int ReportCommand::run(const QStringList &args)
 {
     QCommandLineParser p;
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -131,16 +143,37 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
     p.addOptions({config, kind, from, to, now, endOfDay, exclude, calls, trunk, route, calling, called, company,
                   sql, csv, pdf, help});
 
-    const auto bad = [&](const QString &why) {
-        err << "ats-report report: " << why << "\n" << usage();
-        err.flush();
+    // Bad usage: the reason, then how the command is used.
+    const auto bad = [](const QString &why) {
+        toStderr(QStringLiteral("ats-report report: ") + why + QLatin1Char('\n') + usage());
         return 2;
     };
-    if (!p.parse(QStringList{QStringLiteral("ats-report")} + args))
-        return bad(p.errorText());
+    // A value the settings or the database rule out: the reason alone.
+    const auto refused = [](const QString &why) {
+        toStderr(QStringLiteral("ats-report report: ") + why + QLatin1Char('\n'));
+        return 2;
+    };
+    const auto failed = [](const QString &why) {
+        toStderr(why + QLatin1Char('\n'));
+        return 1;
+    };
+    // The parser's error is taken before Qt's Russian translations are installed: it is a
+    // usage error, and those the command gives in English.
+    const bool parsed = p.parse(QStringList{QStringLiteral("ats-report")} + args);
+    const QString parseError = parsed ? QString() : p.errorText();
+    Startup::setUpLocaleAndFonts();
+    if (!parsed)
+        return bad(parseError);
+    QStringList seen;
+    for (const QString &name : p.optionNames()) {
+        const QString option = name == QLatin1String("h") ? QStringLiteral("help") : name;
+        if (seen.contains(option))
+            return bad(QStringLiteral("--%1 is given more than once").arg(option));
+        seen << option;
+    }
     if (p.isSet(help)) {
-        out << usage();
-        return 0;
+        QString why;
+        return OutputFile::write(QStringLiteral("-"), usage().toUtf8(), &why) ? 0 : failed(why);
     }
     if (!p.positionalArguments().isEmpty())
         return bad(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().constFirst()));
@@ -174,22 +207,70 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
     if (lastDay < firstDay)
         return bad(QStringLiteral("--to %1 is before --from %2")
                        .arg(lastDay.toString(QStringLiteral("dd.MM.yyyy")), firstDay.toString(QStringLiteral("dd.MM.yyyy"))));
+    // The number filters as the statement builder binds them; an empty text is no filter.
+    for (const QCommandLineOption *o : {&trunk, &route, &calling}) {
+        const QString v = p.value(*o);
+        if (!v.isEmpty() && !StatementBuilder::parseNumber(v))
+            return bad(QStringLiteral("--%1 must be a whole number, not %2").arg(o->names().constFirst(), quoted(v)));
+    }
+    for (const QCommandLineOption *o : {&csv, &pdf}) {
+        if (p.isSet(*o) && p.value(*o).isEmpty())
+            return bad(QStringLiteral("--%1 needs a file name, or \"-\"").arg(o->names().constFirst()));
+    }
+    const bool csvToStdout = p.value(csv) == QLatin1String("-");
+    const bool pdfToStdout = p.value(pdf) == QLatin1String("-");
+    if (csvToStdout && pdfToStdout)
+        return bad(QStringLiteral("--csv - and --pdf - cannot both write to standard output"));
 
     ConnectionSettings settings;
     QString why;
-    if (!Settings::load(p.value(config), &settings, &why)) {
-        err << why << Qt::endl;
-        return 1;
-    }
+    if (!Settings::load(p.value(config), &settings, &why))
+        return failed(why);
     if (!settings.warning.isEmpty())
-        err << settings.warning << Qt::endl;
+        toStderr(settings.warning + QLatin1Char('\n'));
 
-    StreamErrors errors(err);
+    // No output goes over the database or the settings, whatever way it is named. Standard
+    // output too: `>> calls.db` would append the texts to the database.
+    const QStringList kept = OutputFile::protectedFiles(settings);
+    const auto keptWhat = [&](const QString &file) {
+        return file == settings.sourceFile ? QStringLiteral("the settings file") : QStringLiteral("a file of the database");
+    };
+    for (const QCommandLineOption *o : {&csv, &pdf}) {
+        if (!p.isSet(*o) || p.value(*o) == QLatin1String("-"))
+            continue;
+        const QString file = OutputFile::protectedMatch(p.value(*o), kept);
+        if (!file.isEmpty())
+            return refused(QStringLiteral("--%1 %2 would write over %3, %4; choose another file")
+                               .arg(o->names().constFirst(), p.value(*o), file, keptWhat(file)));
+    }
+    const QString stdoutFile = OutputFile::protectedMatch(STDOUT_FILENO, kept);
+    if (!stdoutFile.isEmpty())
+        return refused(QStringLiteral("standard output is %1, %2").arg(stdoutFile, keptWhat(stdoutFile)));
+
+    StderrErrors errors;
     SqlConnector connector;
     TDMC dmc;
-    if (!dmc.load(settings, &connector, nullptr, &errors, &why)) {
-        err << why << Qt::endl;
-        return 1;
+    if (!dmc.load(settings, &connector, nullptr, &errors, &why))
+        return failed(why);
+
+    if (p.isSet(company)) {
+        c.companyKey = dmc.holdingKey(p.value(company));
+        if (c.companyKey.isNull()) {
+            QStringList names;
+            const int n = dmc.QHoldings->rowCount();
+            for (int r = 0; r < n && n <= 10; ++r)
+                names << quoted(dmc.QHoldings->value(r, QStringLiteral("NAME")).toString());
+            QString which;
+            if (n == 0)
+                which = QStringLiteral("there are no holdings");
+            else if (n <= 10)
+                which = QStringLiteral("the holdings are: %1").arg(names.join(QStringLiteral(", ")));
+            else
+                which = QStringLiteral("there are %1 holdings").arg(n);
+            return refused(QStringLiteral("--company %1 names no holding; %2").arg(quoted(p.value(company)), which));
+        }
+    } else {
+        c.companyKey = dmc.holdingKey(dmc.holdingName(1));
     }
 
     const QDate today = Clock::today();
@@ -202,28 +283,24 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
     c.route = p.value(route);
     c.calling = p.value(calling);
     c.called = p.value(called);
-    c.companyKey = dmc.holdingKey(p.isSet(company) ? p.value(company) : dmc.holdingName(1));
     const DayCount::Result days = DayCount::compute(c.firstDay, c.lastDay, c.excluded);
     c.dayCount = days.text;
     c.timeOfDay = Clock::now().time();
 
     const Statement st = StatementBuilder::build(c);
+    // The filters were checked above; this is the builder's own word on them.
+    if (!st.bindError.isEmpty())
+        return refused(st.bindError);
+    // What goes to standard output, written at the end in one checked write.
+    QByteArray stdoutBytes;
     if (p.isSet(sql)) {
+        QString text;
         for (const QString &line : st.lines)
-            out << line << "\n";
-        out << "\n";
+            text += line + QLatin1Char('\n');
+        text += QLatin1Char('\n');
         for (const BoundValue &b : st.binds)
-            out << b.name << "=" << (b.value.isNull() ? QString() : b.value.toString()) << "\n";
-        out.flush();
-        if (!st.bindError.isEmpty()) {
-            err << st.bindError << Qt::endl;
-            return 1;
-        }
-        return 0;
-    }
-    if (!st.bindError.isEmpty()) {
-        err << st.bindError << Qt::endl;
-        return 1;
+            text += b.name + QLatin1Char('=') + (b.value.isNull() ? QString() : b.value.toString()) + QLatin1Char('\n');
+        return OutputFile::write(QStringLiteral("-"), text.toUtf8(), &why) ? 0 : failed(why);
     }
 
     ResultQuery *q = dmc.OCIQuery2;
@@ -236,7 +313,6 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
         return 1;
     }
 
-    const bool csvToStdout = p.value(csv) == QLatin1String("-");
     if (p.isSet(csv)) {
         QString text;
         QStringList header;
@@ -249,16 +325,10 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
                 fields << csvField(csvValue(q->value(r, col)));
             text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
         }
-        if (csvToStdout) {
-            out << text;
-        } else {
-            QSaveFile f(p.value(csv));
-            if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
-                err << QStringLiteral("Не удалось записать файл %1: %2").arg(p.value(csv), f.errorString())
-                    << Qt::endl;
-                return 1;
-            }
-        }
+        if (csvToStdout)
+            stdoutBytes = text.toUtf8();
+        else if (!OutputFile::write(p.value(csv), text.toUtf8(), &why))
+            return failed(why);
     }
     if (p.isSet(pdf)) {
         // The printed document of the report kind, from the same rows and variables.
@@ -267,26 +337,27 @@ int ReportCommand::run(const QStringList &args, QTextStream &out, QTextStream &e
         PrintReports::setVariables(report, c.calling, c.trunk, firstDay, lastDay, c.callCount);
         PreparedDocument document;
         ReportError re;
-        if (!reports.loadError.isEmpty() || !report.prepare(&document, &re)) {
-            err << (reports.loadError.isEmpty() ? re.text() : reports.loadError) << Qt::endl;
-            return 1;
-        }
-        QString why;
-        if (!writePdf(document, p.value(pdf), &why)) {
-            err << why << Qt::endl;
-            return 1;
-        }
+        if (!reports.loadError.isEmpty() || !report.prepare(&document, &re))
+            return failed(reports.loadError.isEmpty() ? re.text() : reports.loadError);
+        QByteArray bytes;
+        if (!renderPdf(document, &bytes, &why))
+            return failed(why);
+        if (pdfToStdout)
+            stdoutBytes = bytes;
+        else if (!OutputFile::write(p.value(pdf), bytes, &why))
+            return failed(why);
     }
-    if (!csvToStdout) {
+    if (!csvToStdout && !pdfToStdout) {
+        QString text;
         const auto t = Totals::compute(*q, c.callCount);
         if (c.kind == ReportChoices::HourOfDay)
-            out << days.caption << "\n";
-        out << Totals::rowCountText(q->rowCount()) << "\n";
+            text += days.caption + QLatin1Char('\n');
+        text += Totals::rowCountText(q->rowCount()) + QLatin1Char('\n');
         if (t)
-            out << t->totalIn << "\n" << t->totalOut << "\n";
+            text += t->totalIn + QLatin1Char('\n') + t->totalOut + QLatin1Char('\n');
         else
-            out << QStringLiteral("Всего входящих:") << "\n" << QStringLiteral("Всего исходящих:") << "\n";
+            text += QStringLiteral("Всего входящих:\nВсего исходящих:\n");
+        stdoutBytes = text.toUtf8();
     }
-    out.flush();
-    return 0;
+    return OutputFile::write(QStringLiteral("-"), stdoutBytes, &why) ? 0 : failed(why);
 }

@@ -2,16 +2,15 @@
 
 #include <QStringList>
 
-class QTextStream;
-
 // `ats-report report ...`: the on-screen report without a window, through the same
 // statement builder, execution and totals.
 class ReportCommand
 {
 public:
-    // args: the arguments after "report". Returns the exit status:
-    // 0 done, 1 the database refused, 2 bad usage.
-    static int run(const QStringList &args, QTextStream &out, QTextStream &err);
+    // args: the arguments after "report". Writes to standard output and standard error.
+    // Returns the exit status: 0 done, 1 the settings, the database or an output failed,
+    // 2 bad usage.
+    static int run(const QStringList &args);
     static QString usage();
     // One CSV field as RFC 4180 wants it.
     static QString csvField(const QString &text);

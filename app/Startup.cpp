@@ -15,6 +15,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstring>
 
 const char *Startup::programHelp()
 {
@@ -25,6 +26,25 @@ const char *Startup::programHelp()
            "Reports on the calls carried by a telephone exchange. Without a command it opens the\n"
            "main window. The connection settings come from FILE, else from\n"
            "~/.config/ats-report/ats-report.ini, else the demo database beside the program.\n";
+}
+
+const char *Startup::missingDisplay(int argc, char *argv[])
+{
+    // A platform chosen on the command line is Qt's to judge.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return nullptr;
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty() && !x11 && !wayland)
+        return "ats-report: окно программы открыть нельзя: нет дисплея (не заданы ни DISPLAY, ни WAYLAND_DISPLAY).\n"
+               "Отчёт без окна: ats-report report [параметры] (см. ats-report report --help).\n";
+    if (platform == "xcb" && !x11)
+        return "ats-report: окно программы открыть нельзя: нет дисплея (QT_QPA_PLATFORM=xcb, а DISPLAY не задан).\n"
+               "Отчёт без окна: ats-report report [параметры] (см. ats-report report --help).\n";
+    return nullptr;
 }
 
 void Startup::setUpLocaleAndFonts()

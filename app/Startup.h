@@ -21,4 +21,9 @@ public:
     static void setUpLocaleAndFonts();
 
     static const char *programHelp();
+
+    // Before the QApplication: the message for standard error when Qt would choose a
+    // display platform (X11 or Wayland) with no display to connect to, where it would
+    // abort; null otherwise.
+    static const char *missingDisplay(int argc, char *argv[]);
 };

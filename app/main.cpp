@@ -3,41 +3,74 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+// A standard descriptor the caller left closed would go to the next file the program
+// opens (the database, an output's new file), and the report's texts into that file.
+// /dev/null opened the other way round keeps its place and fails every use of it, so a
+// closed standard output is still reported as a failed write.
+void holdClosedStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
 
 int runReport(int argc, char *argv[])
 {
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     // Needs no display: the offscreen platform unless one is chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Startup::setUpLocaleAndFonts();
-    QStringList args = app.arguments();
-    args.removeFirst(); // program
-    args.removeFirst(); // "report"
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    return ReportCommand::run(args, out, err);
+    // Qt takes its own options (-platform, -display, ...) from the arguments it is given;
+    // the command's are all the command's, so Qt sees the program's name only.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    int status = ReportCommand::run(args); // sets up the locale and fonts itself
+    // The command writes its output itself, checked; whatever went through stdio is too.
+    const int flushed = std::fflush(stdout) == 0 ? 0 : errno;
+    if ((flushed != 0 || std::ferror(stdout)) && status == 0) {
+        std::fprintf(stderr, "Не удалось записать стандартный вывод: %s\n", std::strerror(flushed ? flushed : EIO));
+        status = 1;
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardDescriptors();
     if (argc >= 2 && std::strcmp(argv[1], "report") == 0)
         return runReport(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(Startup::programHelp(), stdout);
-        return 0;
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("ats-report " ATS_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (const char *message = Startup::missingDisplay(argc, argv)) {
+        std::fputs(message, stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

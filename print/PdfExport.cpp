@@ -1,8 +1,10 @@
 #include "print/PdfExport.h"
 
+#include "data/OutputFile.h"
 #include "print/DocumentPainter.h"
 #include "print/ReportTemplate.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,14 +26,16 @@ QPageLayout documentPageLayout(const PreparedDocument &document)
                        QMarginsF(0, 0, 0, 0));
 }
 
-bool writePdf(const PreparedDocument &document, const QString &fileName, QString *error)
+bool renderPdf(const PreparedDocument &document, QByteArray *pdf, QString *error)
 {
     if (document.pages.isEmpty()) {
         if (error)
             *error = QStringLiteral("в документе нет страниц");
         return false;
     }
-    QPdfWriter writer(fileName);
+    QBuffer buffer(pdf);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("ats-report"));
     writer.setTitle(document.title);
     writer.setResolution(1200);
@@ -41,21 +45,36 @@ bool writePdf(const PreparedDocument &document, const QString &fileName, QString
         return false;
     }
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("не удалось открыть файл «%1» для записи").arg(fileName);
-        return false;
+    const bool begun = painter.begin(&writer);
+    if (begun) {
+        const double scale = writer.resolution() / TemplateUnits::PerInch;
+        for (int i = 0; i < document.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            DocumentPainter::paintPage(&painter, document.pages.at(i), scale);
+        }
     }
-    const double scale = writer.resolution() / TemplateUnits::PerInch;
-    for (int i = 0; i < document.pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        DocumentPainter::paintPage(&painter, document.pages.at(i), scale);
-    }
-    if (!painter.end()) {
+    if (!begun || !painter.end() || pdf->isEmpty()) {
         if (error)
-            *error = QStringLiteral("не удалось записать файл «%1»").arg(fileName);
+            *error = QStringLiteral("не удалось построить документ PDF");
         return false;
     }
     return true;
+}
+
+bool writePdf(const PreparedDocument &document, const QString &fileName, QString *error,
+              const QStringList &protectedFiles)
+{
+    const QString kept = OutputFile::protectedMatch(fileName, protectedFiles);
+    if (!kept.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Отчёт нельзя сохранить в «%1»: это файл базы данных или настроек программы (%2). "
+                                    "Выберите другой файл.")
+                         .arg(fileName, kept);
+        return false;
+    }
+    QByteArray pdf;
+    if (!renderPdf(document, &pdf, error))
+        return false;
+    return OutputFile::write(fileName, pdf, error);
 }

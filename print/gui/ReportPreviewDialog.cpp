@@ -91,6 +91,6 @@ void ReportPreviewDialog::savePdf()
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QLatin1String(".pdf");
     QString error;
-    if (!writePdf(m_document, file, &error))
+    if (!writePdf(m_document, file, &error, m_protectedFiles))
         QMessageBox::critical(this, QStringLiteral("Ошибка"), error);
 }

@@ -3,6 +3,7 @@
 #include "print/PreparedDocument.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QPrinter;
 class QPrintPreviewWidget;
@@ -17,6 +18,11 @@ public:
 
     QPrintPreviewWidget *previewWidget() const { return m_preview; }
 
+    // Files "Сохранить в PDF" refuses to write: the database and the settings
+    // (OutputFile::protectedFiles).
+    void setProtectedFiles(const QStringList &files) { m_protectedFiles = files; }
+    QStringList protectedFiles() const { return m_protectedFiles; }
+
     // Sets the printer to the document's sheet, without margins.
     static void setUpPrinter(QPrinter *printer, const PreparedDocument &document);
     // Paints every page onto a printer set up as above.
@@ -27,6 +33,7 @@ private:
     void savePdf();
 
     PreparedDocument m_document;
+    QStringList m_protectedFiles;
     QPrinter *m_previewPrinter = nullptr;
     QPrintPreviewWidget *m_preview = nullptr;
 };

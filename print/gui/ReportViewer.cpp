@@ -1,5 +1,6 @@
 #include "print/gui/ReportViewer.h"
 
+#include "data/OutputFile.h"
 #include "print/Report.h"
 #include "print/gui/PreparationProgress.h"
 #include "print/gui/ReportPreviewDialog.h"
@@ -8,7 +9,9 @@
 
 namespace ReportViewer {
 
-Outcome showReport(const Report &report, QWidget *parent)
+namespace {
+
+Outcome prepareAndShow(const Report &report, QWidget *parent, const QStringList &protectedFiles)
 {
     PreparationProgress progress(parent);
     PreparedDocument document;
@@ -25,8 +28,21 @@ Outcome showReport(const Report &report, QWidget *parent)
     if (document.pages.isEmpty())
         return Outcome::Empty;
     ReportPreviewDialog preview(document, parent);
+    preview.setProtectedFiles(protectedFiles);
     preview.exec();
     return Outcome::Shown;
+}
+
+} // namespace
+
+Outcome showReport(const Report &report, QWidget *parent)
+{
+    return prepareAndShow(report, parent, QStringList());
+}
+
+Outcome showReport(const Report &report, QWidget *parent, const ConnectionSettings &settings)
+{
+    return prepareAndShow(report, parent, OutputFile::protectedFiles(settings));
 }
 
 } // namespace ReportViewer

@@ -2,6 +2,7 @@
 
 class QWidget;
 class Report;
+struct ConnectionSettings;
 
 // "Show report": prepares the document behind a progress window with a cancel button,
 // shows an error box when preparation fails, then opens the modal preview when the
@@ -11,5 +12,8 @@ namespace ReportViewer {
 enum class Outcome { Shown, Empty, Cancelled, Failed };
 
 Outcome showReport(const Report &report, QWidget *parent);
+// The same; the preview's "Сохранить в PDF" never writes over the database or the
+// settings file that `settings` name.
+Outcome showReport(const Report &report, QWidget *parent, const ConnectionSettings &settings);
 
 } // namespace ReportViewer

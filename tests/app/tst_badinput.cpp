@@ -148,10 +148,12 @@ private slots:
         const struct { Field field; const char *name; const char *box; } numeric[] = {
             {Trunk, "trunk", "По транку"}, {Route, "route", "По роутингу"},
             {Calling, "calling", "Номер звонящего"}};
+        // The command calls a number filter that is no number bad usage.
         for (const auto &n : numeric) {
             const QString box = QString::fromUtf8(n.box);
+            const QString option = QStringLiteral("--%1 must be a whole number").arg(QLatin1String(n.name));
             for (const auto &t : texts)
-                QTest::addRow("%s %s", n.name, t.first) << int(n.field) << t.second << -1 << box << 1 << box;
+                QTest::addRow("%s %s", n.name, t.first) << int(n.field) << t.second << -1 << box << 2 << option;
             QTest::addRow("%s negative", n.name) << int(n.field) << QStringLiteral("-5") << 0 << QString() << 0
                                                  << QString();
             QTest::addRow("%s 64-bit minimum", n.name)
@@ -166,9 +168,11 @@ private slots:
         QTest::newRow("called negative") << int(Called) << QStringLiteral("-5") << 0 << QString() << 0 << QString();
         QTest::newRow("called existing") << int(Called) << QStringLiteral("123") << 3 << QString() << 0 << QString();
 
-        // A company text that names no holding selects no rows.
+        // A company text that names no holding selects no rows in the window; the command
+        // calls it bad usage.
         for (const auto &t : texts)
-            QTest::addRow("company %s", t.first) << int(Company) << t.second << 0 << QString() << 0 << QString();
+            QTest::addRow("company %s", t.first) << int(Company) << t.second << 0 << QString() << 2
+                                                 << QStringLiteral("names no holding");
         QTest::newRow("company other case") << int(Company) << QStringLiteral("ооо «СВЯЗЬ»") << 3 << QString() << 0
                                             << QString();
         QTest::newRow("company 2") << int(Company) << QStringLiteral("АО Телеком") << 1 << QString() << 0 << QString();

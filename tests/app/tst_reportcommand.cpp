@@ -7,15 +7,98 @@
 #include "report/gui/ResultChart.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/SmallTmpfs.h"
 #include "../common/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Where a run's standard output goes.
+struct Stdout
+{
+    enum Kind { Pipe, File, Closed } kind = Pipe;
+    QString file;        // for File
+    bool append = false; // for File
+};
+
+// One run of the program with its raw standard output (a PDF is no text).
+struct RawRun
+{
+    int status = -1; // -1: crashed or hung
+    QByteArray out;
+    QString err;
+};
+
+RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(), const QString &workDir = QString(),
+              QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    static QTemporaryDir runtime;
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const QString program = QStringLiteral(ATS_BINARY_DIR "/ats-report");
+    QProcess p;
+    if (stdoutTo.kind == Stdout::Closed) {
+        // QProcess always gives the child a standard output; the shell takes it away.
+        p.setProgram(QStringLiteral("/bin/sh"));
+        p.setArguments(QStringList{QStringLiteral("-c"), QStringLiteral("exec >&-; exec \"$0\" \"$@\""), program}
+                       + args);
+    } else {
+        p.setProgram(program);
+        p.setArguments(args);
+    }
+    if (stdoutTo.kind == Stdout::File)
+        p.setStandardOutputFile(stdoutTo.file, stdoutTo.append ? QIODevice::Append : QIODevice::Truncate);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.setProcessEnvironment(env);
+    p.start();
+    if (!p.waitForFinished(60000))
+        p.kill();
+    return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                  QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray checksum(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+QString reason(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+bool isCharacterDevice(const char *path)
+{
+    struct stat st;
+    return ::lstat(path, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
 
 class tst_ReportCommand : public QObject
 {
@@ -121,14 +204,14 @@ private slots:
         const Run r = runCommand({QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--calls"),
                                   QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--to"),
                                   QStringLiteral("01.12.2001"), QStringLiteral("--calling"), QStringLiteral("0123"),
-                                  QStringLiteral("--company"), QStringLiteral("нет такой"), QStringLiteral("--sql")});
+                                  QStringLiteral("--company"), QStringLiteral("ао телеком"), QStringLiteral("--sql")});
         QCOMPARE(r.status, 0);
         const QStringList lines = r.out.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QStringLiteral("SELECT HON+1 HON"));
         QVERIFY(lines.contains(QStringLiteral("ORDER BY 1")));
         const int blank = lines.indexOf(QString());
         QVERIFY(blank > 0);
-        QVERIFY(lines.mid(blank).contains(QStringLiteral("company=")));
+        QVERIFY(lines.mid(blank).contains(QStringLiteral("company=2")));
         QVERIFY(lines.mid(blank).contains(QStringLiteral("calling=123")));
         QVERIFY(!r.out.left(r.out.indexOf(QLatin1String("\n\n"))).contains(QLatin1String("0123")));
     }
@@ -201,8 +284,23 @@ private slots:
         QTest::newRow("bad kind") << QStringList{"--kind", "week"} << 2 << "--kind";
         QTest::newRow("bad exclude") << QStringList{"--exclude", "mon,xyz"} << 2 << "--exclude";
         QTest::newRow("bad now") << QStringList{"--now", "20.12.2026"} << 2 << "--now";
-        QTest::newRow("trunk not a number") << QStringList{"--trunk", "12a"} << 1 << "12a";
+        QTest::newRow("trunk not a number") << QStringList{"--trunk", "12a"} << 2 << "--trunk must be a whole number, not \"12a\"";
+        QTest::newRow("route not a number") << QStringList{"--route", "1.5"} << 2 << "--route";
+        QTest::newRow("calling only a sign") << QStringList{"--calling", "+"} << 2 << "--calling";
         QTest::newRow("settings missing") << QStringList{"--config", "/nonexistent/ats.ini"} << 1 << "ats.ini";
+        // Qt's own options are none of the command's.
+        QTest::newRow("qt's -platform") << QStringList{"-platform", "x"} << 2 << "Unknown option 'platform'";
+        QTest::newRow("qt's -reverse") << QStringList{"-reverse"} << 2 << "Unknown option 'reverse'";
+        QTest::newRow("qt's --platform") << QStringList{"--platform=x"} << 2 << "Unknown option 'platform'";
+        QTest::newRow("value option twice") << QStringList{"--trunk", "10", "--trunk", "20"} << 2
+                                            << "--trunk is given more than once";
+        QTest::newRow("flag twice") << QStringList{"--calls", "--calls"} << 2 << "--calls is given more than once";
+        QTest::newRow("settings twice") << QStringList{"--config", m_ini, "--config=" + m_ini} << 2
+                                        << "--config is given more than once";
+        QTest::newRow("help both ways") << QStringList{"--help", "-h"} << 2 << "--help is given more than once";
+        QTest::newRow("both outputs on standard output") << QStringList{"--csv", "-", "--pdf", "-"} << 2
+                                                         << "cannot both write to standard output";
+        QTest::newRow("csv without a name") << QStringList{"--csv", ""} << 2 << "--csv needs a file name";
     }
 
     void exitStatuses()
@@ -214,6 +312,277 @@ private slots:
         if (!args.contains(QStringLiteral("--config")))
             all << QStringLiteral("--config") << m_ini;
         const Run r = runCommand(all + args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+        // Bad usage runs nothing.
+        if (status == 2)
+            QCOMPARE(r.out, QString());
+    }
+
+    // A company text that names no holding is bad usage; the message quotes the text and
+    // lists the holdings when there are few.
+    void unknownCompany_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<int>("extraHoldings");
+        QTest::addColumn<QString>("listed");
+        const QString two = QStringLiteral("the holdings are: \"ООО «Связь»\", \"АО Телеком\"");
+        QTest::newRow("quotes left out") << "ООО Связь" << 0 << two;
+        QTest::newRow("empty") << "" << 0 << two;
+        QTest::newRow("an ID") << "1" << 0 << two;
+        QTest::newRow("blanks around") << " АО Телеком " << 0 << two;
+        QTest::newRow("ten holdings") << "ООО Связь" << 8 << "\"Холдинг 10\"";
+        QTest::newRow("eleven holdings") << "ООО Связь" << 9 << "there are 11 holdings";
+    }
+
+    void unknownCompany()
+    {
+        QFETCH(QString, company);
+        QFETCH(int, extraHoldings);
+        QFETCH(QString, listed);
+        QString ini = m_ini;
+        QTemporaryDir dir;
+        if (extraHoldings > 0) {
+            const QString db = dir.filePath(QStringLiteral("holdings.db"));
+            QVERIFY(QFile::copy(m_fx.path(), db));
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holdings"));
+                c.setDatabaseName(db);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                for (int i = 0; i < extraHoldings; ++i)
+                    QVERIFY(q.exec(QStringLiteral("INSERT INTO vedun_holding VALUES (%1, 'Холдинг %1')").arg(i + 3)));
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("holdings"));
+            ini = dir.filePath(QStringLiteral("holdings.ini"));
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[database]\ndriver=QSQLITE\ndatabase=holdings.db\n");
+        }
+        const Run r = runCommand({QStringLiteral("report"), QStringLiteral("--config"), ini, QStringLiteral("--from"),
+                                  QStringLiteral("01.12.2001"), QStringLiteral("--to"), QStringLiteral("07.12.2001"),
+                                  QStringLiteral("--company"), company});
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.contains(QStringLiteral("--company \"%1\" names no holding").arg(company)), qPrintable(r.err));
+        QVERIFY2(r.err.contains(listed), qPrintable(r.err));
+        if (extraHoldings > 8)
+            QVERIFY(!r.err.contains(QStringLiteral("Холдинг")));
+    }
+
+    // No output replaces the database or the settings, however the file is named; the
+    // report does not run then.
+    void outputNeverReplacesProtectedFiles_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("file"); // database, settings, or the database's name with a suffix
+        QTest::addColumn<QString>("way");
+        for (const char *option : {"--csv", "--pdf"}) {
+            for (const char *file : {"database", "settings"}) {
+                for (const char *way : {"same path", "relative", "symlink", "hard link"})
+                    QTest::addRow("%s %s %s", option, file, way) << option << file << way;
+            }
+        }
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            QTest::addRow("--csv database%s", suffix) << "--csv" << QString::fromLatin1(suffix) << "same path";
+            QTest::addRow("--pdf database%s by a symlink", suffix) << "--pdf" << QString::fromLatin1(suffix)
+                                                                   << "symlink";
+        }
+    }
+
+    void outputNeverReplacesProtectedFiles()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, file);
+        QFETCH(QString, way);
+        const QString kept = file == QLatin1String("settings") ? m_ini
+                             : file == QLatin1String("database") ? m_fx.path()
+                                                                 : m_fx.path() + file;
+        const QByteArray before = checksum(kept);
+        // Links sit in the fixture's folder: a hard link needs the same file system.
+        const QString link = m_fx.dir() + QStringLiteral("/link.out");
+        QFile::remove(link);
+        QString target = kept;
+        if (way == QLatin1String("relative")) {
+            target = QFileInfo(kept).fileName();
+        } else if (way == QLatin1String("symlink")) {
+            QVERIFY(QFile::link(kept, link));
+            target = link;
+        } else if (way == QLatin1String("hard link")) {
+            QVERIFY(::link(QFile::encodeName(kept).constData(), QFile::encodeName(link).constData()) == 0);
+            target = link;
+        }
+        const RawRun r = runRaw({QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
+                                 QStringLiteral("01.12.2001"), QStringLiteral("--to"), QStringLiteral("07.12.2001"),
+                                 option, target},
+                                Stdout(), m_fx.dir());
+        const bool linkWasSymlink = QFileInfo(link).isSymLink();
+        QFile::remove(link);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("%1 %2 would write over").arg(option, target))
+                     && r.err.contains(QLatin1String("choose another file")),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(checksum(kept), before);
+        if (way == QLatin1String("symlink"))
+            QVERIFY(linkWasSymlink);
+        // A companion that was not there is not made.
+        if (file.startsWith(QLatin1Char('-')))
+            QVERIFY(!QFileInfo::exists(kept));
+    }
+
+    // `>> calls.db` would append the texts to the database.
+    void standardOutputOnTheDatabase()
+    {
+        const QByteArray before = checksum(m_fx.path());
+        const RawRun r = runRaw({QStringLiteral("report"), QStringLiteral("--config"), m_ini},
+                                Stdout{Stdout::File, m_fx.path(), true});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("standard output is %1").arg(m_fx.path())), qPrintable(r.err));
+        QCOMPARE(checksum(m_fx.path()), before);
+    }
+
+    // A write that fails ends with status 1 and a message naming the file and the reason.
+    void failedWrites_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("stdoutTo"); // Stdout::Kind; File is /dev/full
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("errorNumber");
+        const QString device = QStringLiteral("«/dev/full»");
+        const QString out = QStringLiteral("стандартный вывод");
+        QTest::newRow("--csv /dev/full") << QStringList{"--csv", "/dev/full"} << int(Stdout::Pipe) << device << ENOSPC;
+        QTest::newRow("--pdf /dev/full") << QStringList{"--pdf", "/dev/full"} << int(Stdout::Pipe) << device << ENOSPC;
+        QTest::newRow("--csv - onto /dev/full") << QStringList{"--csv", "-"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--pdf - onto /dev/full") << QStringList{"--pdf", "-"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("texts onto /dev/full") << QStringList() << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--sql onto /dev/full") << QStringList{"--sql"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--help onto /dev/full") << QStringList{"--help"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("texts, standard output closed") << QStringList() << int(Stdout::Closed) << out << EBADF;
+        QTest::newRow("--csv -, standard output closed") << QStringList{"--csv", "-"} << int(Stdout::Closed) << out
+                                                         << EBADF;
+        QTest::newRow("--csv file, standard output closed")
+            << QStringList{"--csv", "CSV"} << int(Stdout::Closed) << out << EBADF;
+    }
+
+    void failedWrites()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, stdoutTo);
+        QFETCH(QString, named);
+        QFETCH(int, errorNumber);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("out.csv"));
+        args.replaceInStrings(QStringLiteral("CSV"), csv);
+        Stdout to;
+        to.kind = Stdout::Kind(stdoutTo);
+        to.file = QStringLiteral("/dev/full");
+        const RawRun r = runRaw(QStringList{QStringLiteral("report"), QStringLiteral("--config"), m_ini,
+                                            QStringLiteral("--kind"), QStringLiteral("day"), QStringLiteral("--from"),
+                                            QStringLiteral("01.12.2001"), QStringLiteral("--to"),
+                                            QStringLiteral("07.12.2001")}
+                                    + args,
+                                to);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(named) && r.err.contains(reason(errorNumber)), qPrintable(r.err));
+        QVERIFY(isCharacterDevice("/dev/full"));
+        // With standard output closed, the CSV file still holds the rows and nothing else.
+        if (args.contains(csv)) {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            QVERIFY(text.startsWith("cdate,I,TM I,O,TM O\r\n"));
+            QVERIFY(!text.contains("Всего"));
+        }
+    }
+
+    // On a full file system a failed write leaves the good files that were there.
+    void fullFileSystemKeepsTheOldFiles()
+    {
+        SmallTmpfs fs;
+        if (!fs.unavailable().isEmpty())
+            QSKIP(qPrintable(fs.unavailable()));
+        const QString csv = fs.path() + QStringLiteral("/report.csv");
+        const QString pdf = fs.path() + QStringLiteral("/report.pdf");
+        const QStringList args = {QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--kind"),
+                                  QStringLiteral("day"),    QStringLiteral("--from"),   QStringLiteral("01.12.2001"),
+                                  QStringLiteral("--to"),   QStringLiteral("07.12.2001")};
+        const RawRun good = runRaw(args + QStringList{QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf});
+        QCOMPARE(good.status, 0);
+        const QByteArray csvBefore = checksum(csv);
+        const QByteArray pdfBefore = checksum(pdf);
+        QVERIFY(QFileInfo(csv).size() > 0 && QFileInfo(pdf).size() > 0);
+        QVERIFY(fs.fill());
+        for (const auto &[option, file] : {std::pair{"--csv", csv}, std::pair{"--pdf", pdf}}) {
+            const RawRun r = runRaw(args + QStringList{QLatin1String(option), file});
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("«%1»").arg(file)) && r.err.contains(reason(ENOSPC)),
+                     qPrintable(r.err));
+        }
+        QCOMPARE(checksum(csv), csvBefore);
+        QCOMPARE(checksum(pdf), pdfBefore);
+        // A new file that cannot be written is not left behind half made.
+        const RawRun r = runRaw(args + QStringList{QStringLiteral("--pdf"), fs.path() + QStringLiteral("/new.pdf")});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(entries(fs.path()),
+                 QStringList({QStringLiteral("filler"), QStringLiteral("report.csv"), QStringLiteral("report.pdf")}));
+    }
+
+    // `--pdf -` writes the PDF, and only the PDF, to standard output.
+    void pdfToStandardOutput()
+    {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("r.csv"));
+        const RawRun r = runRaw({QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--kind"),
+                                 QStringLiteral("day"), QStringLiteral("--from"), QStringLiteral("01.12.2001"),
+                                 QStringLiteral("--to"), QStringLiteral("07.12.2001"), QStringLiteral("--pdf"),
+                                 QStringLiteral("-"), QStringLiteral("--csv"), csv});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(r.out.startsWith("%PDF-"));
+        QVERIFY(r.out.trimmed().endsWith("%%EOF"));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
+        QVERIFY(QFileInfo(csv).size() > 0);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("poppler-utils are not installed");
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(r.out);
+        f.close();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished());
+        QCOMPARE(info.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595 pts (A4)")));
+    }
+
+    // Without a display the window says so and ends with status 1, where Qt would abort.
+    void windowWithoutDisplay_data()
+    {
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: not set
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("no platform, no display") << QString() << QStringList() << 1 << "нет дисплея";
+        QTest::newRow("xcb, no DISPLAY") << "xcb" << QStringList() << 1 << "QT_QPA_PLATFORM=xcb";
+        // Offscreen needs no display: the window's own argument check is reached.
+        QTest::newRow("offscreen") << "offscreen" << QStringList{"--bogus"} << 2 << "unknown argument --bogus";
+    }
+
+    void windowWithoutDisplay()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, stderrHas);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        const Run r = runCommand(QStringList{QStringLiteral("--config"), m_ini} + args, env);
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
     }

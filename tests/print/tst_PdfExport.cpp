@@ -1,13 +1,19 @@
+#include "data/OutputFile.h"
+#include "data/Settings.h"
 #include "print/FontSubstitutes.h"
 #include "print/MemoryDataSet.h"
 #include "print/PdfExport.h"
 #include "print/Report.h"
 
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 class tst_PdfExport : public QObject
 {
@@ -107,6 +113,31 @@ private slots:
         QVERIFY(!writePdf(doc, m_dir.filePath("no/such/dir/x.pdf"), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!writePdf(PreparedDocument(), m_dir.filePath("empty.pdf"), &error));
+    }
+
+    // The database is never written, and a write that fails says so.
+    void refusedAndFailedWrites()
+    {
+        MemoryDataSet rows({"HON", "I", "O"}, {{qlonglong(1), qlonglong(90), qlonglong(30)}});
+        PreparedDocument doc;
+        QVERIFY(prepare(":/test/templates/hourly.xml", &rows, &doc));
+        ConnectionSettings settings;
+        settings.database = m_dir.filePath("calls.db");
+        {
+            QFile db(settings.database);
+            QVERIFY(db.open(QIODevice::WriteOnly));
+            db.write("SQLite format 3");
+        }
+        QString error;
+        QVERIFY(!writePdf(doc, settings.database, &error, OutputFile::protectedFiles(settings)));
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(settings.database)), qPrintable(error));
+        QFile db(settings.database);
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), QByteArray("SQLite format 3"));
+
+        QVERIFY(!writePdf(doc, "/dev/full", &error));
+        QVERIFY2(error.contains("/dev/full") && error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(error));
     }
 };
 

@@ -1,16 +1,93 @@
+#include "data/OutputFile.h"
+#include "data/Settings.h"
 #include "print/MemoryDataSet.h"
 #include "print/Report.h"
 #include "print/gui/ReportPreviewDialog.h"
+#include "print/gui/ReportViewer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+
+namespace {
+
+QByteArray checksum(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+} // namespace
 
 class tst_ReportPreviewDialog : public QObject
 {
     Q_OBJECT
+
+    // A report of one page, prepared or left for ReportViewer to prepare.
+    void makeReport(Report *report, MemoryDataSet *rows, VariableDictionary *store)
+    {
+        ReportError error;
+        QVERIFY(report->loadTemplate(QStringLiteral(":/test/templates/layout.xml"), &error));
+        for (const char *name : {"pages", "rows", "hidden", "twice"})
+            store->setValue(QString::fromLatin1(name), qlonglong(0));
+        report->setDataSet(rows);
+        report->setScriptVariables(store);
+    }
+
+    // Presses "Сохранить в PDF...", picks `file` in the file dialog, answers the question
+    // about replacing a file with yes, and returns the text of the error box, if one came.
+    QString savePdfAs(ReportPreviewDialog *dialog, const QString &file)
+    {
+        QString errorText;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *fd = qobject_cast<QFileDialog *>(w)) {
+                // selectFile() leaves a name edit that has the focus alone: type it there.
+                if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    edit->setText(file);
+                else
+                    fd->selectFile(file);
+                // Later: accepting may ask about replacing the file in a box of its own,
+                // which this timer must be free to answer.
+                QTimer::singleShot(0, fd, [fd] { static_cast<QDialog *>(fd)->accept(); });
+            } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                if (box->icon() == QMessageBox::Critical) {
+                    errorText = box->text();
+                    box->accept();
+                } else {
+                    if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                        yes->click();
+                    else
+                        box->accept();
+                }
+            }
+        });
+        driver.start(20);
+        QAction *save = nullptr;
+        for (QAction *a : dialog->findChild<QToolBar *>()->actions()) {
+            if (a->text() == QStringLiteral("Сохранить в PDF..."))
+                save = a;
+        }
+        if (save)
+            save->trigger();
+        driver.stop();
+        return save ? errorText : QStringLiteral("no save action");
+    }
 
 private slots:
     void showsTheDocument()
@@ -57,6 +134,78 @@ private slots:
         QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
         QVERIFY(printer.fullPage());
         QCOMPARE(printer.pageLayout().margins(), QMarginsF(0, 0, 0, 0));
+    }
+
+    // "Сохранить в PDF" never writes over the database or the settings: not through a
+    // link named *.pdf, not when the settings file itself is named so.
+    void savePdfRefusesProtectedFiles()
+    {
+        QTemporaryDir dir;
+        ConnectionSettings settings;
+        settings.database = dir.filePath(QStringLiteral("calls.db"));
+        settings.sourceFile = dir.filePath(QStringLiteral("settings.pdf"));
+        for (const QString &f : {settings.database, settings.sourceFile}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not to be replaced");
+        }
+        QVERIFY(QFile::link(settings.database, dir.filePath(QStringLiteral("report.pdf"))));
+        const QByteArray database = checksum(settings.database);
+        const QByteArray ini = checksum(settings.sourceFile);
+
+        Report report;
+        MemoryDataSet rows({"N"}, {{qlonglong(1)}});
+        VariableDictionary store;
+        makeReport(&report, &rows, &store);
+        PreparedDocument doc;
+        ReportError error;
+        QVERIFY2(report.prepare(&doc, &error), qPrintable(error.text()));
+        ReportPreviewDialog dialog(doc);
+        dialog.setProtectedFiles(OutputFile::protectedFiles(settings));
+        dialog.show();
+
+        for (const QString &name : {QStringLiteral("report.pdf"), QStringLiteral("settings.pdf")}) {
+            const QString shown = savePdfAs(&dialog, dir.filePath(name));
+            QVERIFY2(shown.contains(dir.filePath(name)), qPrintable(shown));
+        }
+        QCOMPARE(checksum(settings.database), database);
+        QCOMPARE(checksum(settings.sourceFile), ini);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("report.pdf"))).symLinkTarget(), settings.database);
+
+        // Another file is saved.
+        QCOMPARE(savePdfAs(&dialog, dir.filePath(QStringLiteral("free"))), QString());
+        QFile saved(dir.filePath(QStringLiteral("free.pdf")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.read(5) == "%PDF-");
+    }
+
+    // The window's way in: the preview knows the files of the settings it is given.
+    void viewerPassesTheProtectedFiles()
+    {
+        ConnectionSettings settings;
+        settings.database = QStringLiteral("/var/lib/ats/calls.db");
+        settings.sourceFile = QStringLiteral("/etc/ats-report.ini");
+        Report report;
+        MemoryDataSet rows({"N"}, {{qlonglong(1)}});
+        VariableDictionary store;
+        makeReport(&report, &rows, &store);
+        QStringList seen;
+        bool shown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                seen = d->protectedFiles();
+                d->reject();
+            }
+        });
+        closer.start(20);
+        QCOMPARE(ReportViewer::showReport(report, nullptr, settings), ReportViewer::Outcome::Shown);
+        closer.stop();
+        QVERIFY(shown);
+        QCOMPARE(seen, OutputFile::protectedFiles(settings));
+        QVERIFY(seen.contains(settings.database + QStringLiteral("-wal")));
+        QVERIFY(seen.contains(settings.sourceFile));
     }
 };
 

@@ -1,0 +1,301 @@
+#include "data/OutputFile.h"
+#include "data/Settings.h"
+
+#include "../common/SmallTmpfs.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString reason(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t typeOf(const QString &path, bool follow = true)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return 0;
+    return st.st_mode & S_IFMT;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class tst_OutputFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ConnectionSettings m_settings;
+    QString m_previousCurrent;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // data/calls.db, opened through the link db.link; its journal is there, its
+        // -wal and -shm are not yet. The settings file r.ini with a hard link.
+        const QString d = m_dir.path();
+        QVERIFY(QDir(d).mkpath(QStringLiteral("data")));
+        QVERIFY(QDir(d).mkpath(QStringLiteral("sub")));
+        QVERIFY(writeFile(d + QStringLiteral("/data/calls.db"), "SQLite format 3"));
+        QVERIFY(writeFile(d + QStringLiteral("/data/calls.db-journal"), "journal"));
+        QVERIFY(writeFile(d + QStringLiteral("/r.ini"), "[database]\n"));
+        QVERIFY(QFile::link(QStringLiteral("data/calls.db"), d + QStringLiteral("/db.link")));
+        QVERIFY(QFile::link(QStringLiteral("data"), d + QStringLiteral("/folder.link")));
+        QVERIFY(::link(QFile::encodeName(d + QStringLiteral("/r.ini")).constData(),
+                       QFile::encodeName(d + QStringLiteral("/ini.hard")).constData())
+                == 0);
+        QVERIFY(QFile::link(QStringLiteral("data/calls.db-wal"), d + QStringLiteral("/wal.link")));
+        m_settings.database = d + QStringLiteral("/db.link");
+        m_settings.sourceFile = d + QStringLiteral("/r.ini");
+        m_previousCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(d));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(m_previousCurrent); }
+
+    // Which file a target would write over, however it is named; neighbours are free.
+    void protectedMatch_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the test folder, the current one
+        QTest::addColumn<QString>("match");  // the protected entry, relative; empty for none
+        QTest::newRow("database by its link") << "db.link" << "db.link";
+        QTest::newRow("database by its own name") << "data/calls.db" << "db.link";
+        QTest::newRow("database through a folder link") << "folder.link/calls.db" << "db.link";
+        QTest::newRow("database by an absolute path") << "ABS/data/calls.db" << "db.link";
+        QTest::newRow("journal there") << "data/calls.db-journal" << "data/calls.db-journal";
+        QTest::newRow("wal not there yet") << "data/calls.db-wal" << "data/calls.db-wal";
+        QTest::newRow("shm through .. and a folder link") << "sub/../folder.link/calls.db-shm" << "data/calls.db-shm";
+        QTest::newRow("wal beside the link") << "db.link-wal" << "db.link-wal";
+        QTest::newRow("dangling link to the wal") << "wal.link" << "data/calls.db-wal";
+        QTest::newRow("settings") << "r.ini" << "r.ini";
+        QTest::newRow("settings by a hard link") << "ini.hard" << "r.ini";
+        QTest::newRow("settings spelled with ./") << "./sub/../r.ini" << "r.ini";
+        QTest::newRow("neighbour with a longer name") << "data/calls.db.csv" << "";
+        QTest::newRow("neighbour with a longer suffix") << "data/calls.db-walx" << "";
+        QTest::newRow("same name in another folder") << "sub/calls.db" << "";
+        QTest::newRow("new file") << "report.pdf" << "";
+        QTest::newRow("file in a missing folder") << "nowhere/calls.db" << "";
+    }
+
+    void protectedMatch()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, match);
+        target.replace(QStringLiteral("ABS"), m_dir.path());
+        const QStringList files = OutputFile::protectedFiles(m_settings);
+        const QString found = OutputFile::protectedMatch(target, files);
+        if (match.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        } else {
+            QVERIFY2(!found.isEmpty(), qPrintable(target));
+            // The entry named, or the same entry under the link's end.
+            QCOMPARE(OutputFile::landingPath(found), OutputFile::landingPath(m_dir.path() + QLatin1Char('/') + match));
+        }
+    }
+
+    void serverDatabaseProtectsOnlyTheSettings()
+    {
+        ConnectionSettings s;
+        s.driver = QStringLiteral("QOCI");
+        s.database = QStringLiteral("r.ini"); // a net service name, no file
+        QCOMPARE(OutputFile::protectedFiles(s), QStringList());
+        s.sourceFile = m_dir.path() + QStringLiteral("/r.ini");
+        QCOMPARE(OutputFile::protectedFiles(s), QStringList{s.sourceFile});
+    }
+
+    // A regular file is replaced whole: same permissions, nothing left beside it.
+    void replacesARegularFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.csv"));
+        QVERIFY(writeFile(file, "old contents that are longer than the new ones\n"));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+        QString error;
+        QVERIFY2(OutputFile::write(file, "new\n", &error), qPrintable(error));
+        QCOMPARE(readFile(file), QByteArray("new\n"));
+        QCOMPARE(modeOf(file), 0640);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("out.csv")});
+
+        // A new file gets what the umask leaves of 0666.
+        const mode_t old = ::umask(027);
+        const bool ok = OutputFile::write(dir.filePath(QStringLiteral("new.csv")), "x", &error);
+        ::umask(old);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("new.csv"))), 0640);
+    }
+
+    // A link is followed: the file it points at gets the data, the link stays a link.
+    void writesThroughLinks()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("real.csv")), "old"));
+        QVERIFY(QFile::link(QStringLiteral("real.csv"), dir.filePath(QStringLiteral("link.csv"))));
+        QVERIFY(QFile::link(QStringLiteral("later.csv"), dir.filePath(QStringLiteral("dangling.csv"))));
+        QString error;
+        QVERIFY2(OutputFile::write(dir.filePath(QStringLiteral("link.csv")), "one", &error), qPrintable(error));
+        QVERIFY2(OutputFile::write(dir.filePath(QStringLiteral("dangling.csv")), "two", &error), qPrintable(error));
+        QCOMPARE(typeOf(dir.filePath(QStringLiteral("link.csv")), false), mode_t(S_IFLNK));
+        QCOMPARE(typeOf(dir.filePath(QStringLiteral("dangling.csv")), false), mode_t(S_IFLNK));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("real.csv"))), QByteArray("one"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("later.csv"))), QByteArray("two"));
+        QCOMPARE(entries(dir.path()).size(), 4);
+    }
+
+    // Failures name the file as given and the system's reason, and change nothing.
+    void failuresNameFileAndReason_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("errorNumber");
+        QTest::newRow("missing folder") << "no/such/dir/x.pdf" << ENOENT;
+        QTest::newRow("a folder") << "sub" << EISDIR;
+        QTest::newRow("empty name") << "" << ENOENT;
+        QTest::newRow("device that is full") << "/dev/full" << ENOSPC;
+    }
+
+    void failuresNameFileAndReason()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, errorNumber);
+        const mode_t before = typeOf(target);
+        QString error;
+        QVERIFY(!OutputFile::write(target, QByteArray(10000, 'x'), &error));
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)) && error.contains(reason(errorNumber)),
+                 qPrintable(error));
+        QCOMPARE(typeOf(target), before);
+    }
+
+    void readOnlyFileIsNotReplaced()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write any file");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.csv"));
+        QVERIFY(writeFile(file, "kept"));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        QString error;
+        QVERIFY(!OutputFile::write(file, "new", &error));
+        QVERIFY2(error.contains(reason(EACCES)), qPrintable(error));
+        QCOMPARE(readFile(file), QByteArray("kept"));
+    }
+
+    // Devices and FIFOs are written in place and stay what they are.
+    void devicesAndFifosStayInPlace()
+    {
+        QString error;
+        QVERIFY2(OutputFile::write(QStringLiteral("/dev/null"), "x", &error), qPrintable(error));
+        QCOMPARE(typeOf(QStringLiteral("/dev/null")), mode_t(S_IFCHR));
+        QCOMPARE(typeOf(QStringLiteral("/dev/full")), mode_t(S_IFCHR));
+
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        // The reader's copy goes to a file: a pipe back to this process would fill up.
+        QTemporaryDir other;
+        const QString copy = other.filePath(QStringLiteral("copy"));
+        QProcess reader;
+        reader.setStandardOutputFile(copy);
+        reader.start(QStringLiteral("cat"), {fifo});
+        QVERIFY(reader.waitForStarted());
+        const QByteArray data(200000, 'f');
+        QVERIFY2(OutputFile::write(fifo, data, &error), qPrintable(error));
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(readFile(copy), data);
+        QCOMPARE(typeOf(fifo, false), mode_t(S_IFIFO));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fifo")});
+    }
+
+    // A non-blocking pipe that is full is waited on, not taken for a failure.
+    void fullNonBlockingPipeIsWaitedOn()
+    {
+        int fds[2];
+        QVERIFY(::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0);
+        const QByteArray block(4096, 'p');
+        qint64 filled = 0;
+        while (::write(fds[1], block.constData(), size_t(block.size())) > 0)
+            filled += block.size();
+        QCOMPARE(errno, EAGAIN);
+        const QByteArray data(300000, 'd');
+        QByteArray got;
+        std::thread drain([&] {
+            char buf[65536];
+            pollfd r = {fds[0], POLLIN, 0};
+            while (::poll(&r, 1, 30000) > 0) {
+                const ssize_t n = ::read(fds[0], buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                got.append(buf, int(n));
+            }
+        });
+        int e = 0;
+        const bool ok = OutputFile::writeAll(fds[1], data, &e);
+        ::close(fds[1]);
+        drain.join();
+        ::close(fds[0]);
+        QVERIFY2(ok, qPrintable(reason(e)));
+        QCOMPARE(got.size(), filled + data.size());
+        QCOMPARE(got.right(data.size()), data);
+    }
+
+    // On a full file system the write fails and the file that was there is untouched.
+    void fullFileSystemKeepsTheOldFile()
+    {
+        SmallTmpfs fs;
+        if (!fs.unavailable().isEmpty())
+            QSKIP(qPrintable(fs.unavailable()));
+        const QString file = fs.path() + QStringLiteral("/good.csv");
+        const QByteArray good = "a,b\r\n1,2\r\n";
+        QVERIFY(writeFile(file, good));
+        QVERIFY(fs.fill());
+        QString error;
+        QVERIFY(!OutputFile::write(file, QByteArray(20000, 'n'), &error));
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(file)) && error.contains(reason(ENOSPC)), qPrintable(error));
+        QCOMPARE(readFile(file), good);
+        QVERIFY(!OutputFile::write(fs.path() + QStringLiteral("/new.pdf"), QByteArray(20000, 'n'), &error));
+        QCOMPARE(entries(fs.path()), QStringList({QStringLiteral("filler"), QStringLiteral("good.csv")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_OutputFile)
+#include "tst_outputfile.moc"
