@@ -529,15 +529,25 @@ QString TForm1::periodError() const
     return QString();
 }
 
+QString TForm1::companyError() const
+{
+    const QString text = ID_Comp->currentText().trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("Не выбрана компания. Выберите компанию из списка.");
+    return QStringLiteral("Компания «%1» не найдена. Выберите компанию из списка.").arg(text);
+}
+
 void TForm1::Button2Click()
 {
     // Not while a document is being prepared for printing (its progress lets events through).
     if (m_busy)
         return;
-    // A period that is no period runs nothing.
-    const QString wrongPeriod = periodError();
-    if (!wrongPeriod.isEmpty()) {
-        m_errors->showMessage(wrongPeriod);
+    // A period that is no period, or a company that is none, runs nothing.
+    QString wrong = periodError();
+    if (wrong.isEmpty() && m_dmc->holdingKey(ID_Comp->currentText()).isNull())
+        wrong = companyError();
+    if (!wrong.isEmpty()) {
+        m_errors->showMessage(wrong);
         return;
     }
     // Clicks and keys that arrive while the report runs are dropped, not replayed after it.
@@ -657,5 +667,5 @@ void TForm1::printReport()
             return;
         }
     }
-    ReportViewer::showReport(report, this);
+    ReportViewer::showReport(report, this, m_dmc->settings());
 }

@@ -110,6 +110,8 @@ private:
     void printReport();
     // Empty when both dates are valid and the last is not before the first; else the message.
     QString periodError() const;
+    // The message for a company text that names no holding.
+    QString companyError() const;
     void setStatus(int panel, const QString &text);
     void holdResultPainting(bool hold);
 

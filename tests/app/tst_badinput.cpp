@@ -71,7 +71,7 @@ class tst_BadInput : public QObject
     static QString neutral(Field field, const QString &value)
     {
         if (field == Company)
-            return QStringLiteral("нет такой");
+            return Holding1; // the holding is bound: the statement's text is the same
         return value.isEmpty() ? QString() : QStringLiteral("1");
     }
 
@@ -168,10 +168,11 @@ private slots:
         QTest::newRow("called negative") << int(Called) << QStringLiteral("-5") << 0 << QString() << 0 << QString();
         QTest::newRow("called existing") << int(Called) << QStringLiteral("123") << 3 << QString() << 0 << QString();
 
-        // A company text that names no holding selects no rows in the window; the command
-        // calls it bad usage.
+        // A company text that names no holding: a message in the window and nothing runs; the
+        // command calls it bad usage.
         for (const auto &t : texts)
-            QTest::addRow("company %s", t.first) << int(Company) << t.second << 0 << QString() << 2
+            QTest::addRow("company %s", t.first) << int(Company) << t.second << -1
+                                                 << QStringLiteral("Выберите компанию из списка.") << 2
                                                  << QStringLiteral("names no holding");
         QTest::newRow("company other case") << int(Company) << QStringLiteral("ооо «СВЯЗЬ»") << 3 << QString() << 0
                                             << QString();
@@ -223,12 +224,13 @@ private slots:
         const int rowsBefore = m_dmc->OCIQuery2->rowCount();
         setField(f, value);
         w->Button2Click();
-        const bool isDate = f == DateFrom || f == DateTo;
+        // Checked before anything runs: the statement and the rows stay those of before.
+        const bool checkedFirst = f == DateFrom || f == DateTo || f == Company;
         if (rows < 0) {
             QCOMPARE(m_errors.shown.size(), 1);
             QVERIFY2(m_errors.shown.first().contains(errorHas), qPrintable(m_errors.shown.first().left(200)));
             QVERIFY(!w->Button6->isEnabled());
-            if (isDate) {
+            if (checkedFirst) {
                 // Nothing ran: the statement and the rows are those of before.
                 QCOMPARE(w->Memo->toPlainText(), memoBefore);
                 QCOMPARE(m_dmc->OCIQuery2->rowCount(), rowsBefore);

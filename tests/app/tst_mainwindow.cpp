@@ -206,6 +206,8 @@ private slots:
         start(false);
         QVERIFY(m_form->ID_Comp->currentText().isEmpty());
         QVERIFY(m_errors.shown.isEmpty());
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QCOMPARE(m_errors.shown, QStringList{QStringLiteral("Не выбрана компания. Выберите компанию из списка.")});
     }
 
     void controlsAtTheirPlaces_data()
@@ -550,10 +552,18 @@ private slots:
             QVERIFY(!box->hasFocus());
         }
         QCOMPARE(box->currentText(), shown);
-        const QVariant bound = reportAndBound(QStringLiteral("company"));
-        QCOMPARE(bound.isNull(), key.isNull());
-        if (!key.isNull())
-            QCOMPARE(bound.toLongLong(), key.toLongLong());
+        if (key.isNull()) {
+            // No such holding: a message, and no report runs.
+            const QString statement = f->Memo->toPlainText();
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QCOMPARE(m_errors.shown,
+                     QStringList{QStringLiteral("Компания «%1» не найдена. Выберите компанию из списка.").arg(shown)});
+            QCOMPARE(f->Memo->toPlainText(), statement);
+            QVERIFY(!f->Button6->isEnabled());
+            return;
+        }
+        QCOMPARE(reportAndBound(QStringLiteral("company")).toLongLong(), key.toLongLong());
+        QVERIFY(m_errors.shown.isEmpty());
     }
 
     // What is typed into a number filter is what the report filters on.
