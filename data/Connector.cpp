@@ -2,6 +2,7 @@
 
 #include "data/SqliteFunctions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,34 @@ EmbeddedMode embeddedMode(const QString &path)
     return QFileInfo::exists(path + QStringLiteral("-shm")) ? EmbeddedMode::Plain : EmbeddedMode::WalNoShm;
 }
 
+// An immutable connection sees the file as it was when it opened: SQLite takes no locks
+// and keeps no watch on it. What that view rests on, to see whether a writer has been at
+// the file since.
+struct ImmutableView
+{
+    QString path; // empty: the open connection is no immutable one
+    QDateTime modified;
+    qint64 size = 0;
+};
+ImmutableView g_view;
+
+ImmutableView immutableViewOf(const QString &path)
+{
+    const QFileInfo fi(path);
+    return ImmutableView{fi.absoluteFilePath(), fi.lastModified(), fi.size()};
+}
+
+// True when the open connection is an immutable view of `path` that a writer has since
+// changed, or is changing (a -wal has appeared): its reads may now be wrong.
+bool immutableViewOutdated(const QString &path)
+{
+    if (g_view.path.isEmpty())
+        return false;
+    const ImmutableView now = immutableViewOf(path);
+    return now.path != g_view.path || now.modified != g_view.modified || now.size != g_view.size
+           || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
 // A file: URI of the absolute path, so that nothing in a file name reads as URI syntax.
 QString embeddedUri(const QString &path, EmbeddedMode mode)
 {
@@ -84,9 +113,13 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase old = QSqlDatabase::database(name, false);
-        if (old.isOpen() && old.driverName() == s.driver)
-            return Connected;
+        if (old.isOpen() && old.driverName() == s.driver) {
+            if (!s.isEmbedded() || !immutableViewOutdated(s.database))
+                return Connected;
+            old.close(); // opened again below, the way the file is now
+        }
     }
+    g_view = ImmutableView{};
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(s.driver);
     EmbeddedMode mode = EmbeddedMode::Plain;
@@ -125,6 +158,8 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
             return Failed;
         }
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON"));
+        if (mode == EmbeddedMode::Immutable)
+            g_view = immutableViewOf(s.database);
         // SQLite opens the -wal at the first read: where it cannot make the -shm, say why
         // now rather than with a bare "unable to open" at the first report.
         if (mode == EmbeddedMode::WalNoShm) {

@@ -131,6 +131,18 @@ bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginP
     return true;
 }
 
+bool TDMC::refreshConnection(QString *why)
+{
+    if (!m_connected || !m_settings.isEmbedded())
+        return true;
+    DbError e;
+    if (m_connector->connect(m_settings, &e) == Connector::Connected)
+        return true;
+    m_connected = false;
+    *why = e.text();
+    return false;
+}
+
 void TDMC::DataModuleCreate()
 {
     for (ResultQuery *q : {QTRN, OCIQuery2, QHoldings}) {

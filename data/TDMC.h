@@ -27,13 +27,17 @@ public:
 
     // Connects (with the login prompt for server drivers), opens the three queries and
     // runs DataModuleCreate. Returns false on a start-up failure, with its message:
-    // the program then ends with status 1.
+    // the program then ends with status 1. The connector, prompt and error display are kept
+    // for later logins and must outlive the module.
     bool load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
               ErrorDisplay *errors, QString *fatal);
 
     void DataModuleCreate();
 
     bool isConnected() const { return m_connected; }
+    // Before a report: an embedded file that was opened as it stood, and has been written
+    // since, is opened again. False, with the reason, when that fails.
+    bool refreshConnection(QString *why);
     const ConnectionSettings &settings() const { return m_settings; }
 
     // The holding whose NAME equals `name`, letter case ignored; null when none.

@@ -90,6 +90,6 @@ inline bool loadEmbedded(TDMC &dmc, const QString &file, ErrorDisplay *errors, Q
 {
     ConnectionSettings s;
     s.database = file;
-    SqlConnector connector;
+    static SqlConnector connector; // the data module keeps using it
     return dmc.load(s, &connector, nullptr, errors, fatal);
 }

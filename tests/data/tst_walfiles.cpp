@@ -241,6 +241,47 @@ private slots:
         QCOMPARE(withoutShm(snapshot(dir)), withoutShm(before));
     }
 
+    // A checkpointed WAL file is read as it stood when the connection opened. Once a writer
+    // has been at it, the next report opens it again and reads what is there now, not a
+    // view whose pages may have changed under it.
+    void writerAfterTheStart()
+    {
+        QTemporaryDir tmp;
+        QCOMPARE(makeDatabase(QStringLiteral("checkpointed"), tmp.path()), 2);
+        const QString file = tmp.path() + QStringLiteral("/calls.db");
+        ConnectionSettings s;
+        s.database = file;
+        SqlConnector connector;
+        TDMC dmc;
+        QString why;
+        QVERIFY2(dmc.load(s, &connector, nullptr, nullptr, &why), qPrintable(why));
+        const auto calls = [] {
+            QSqlQuery q(QSqlDatabase::database());
+            return q.exec(QStringLiteral("SELECT count(*) FROM v_ats_2")) && q.next() ? q.value(0).toInt() : -1;
+        };
+        QCOMPARE(calls(), 2);
+        QVERIFY(dmc.refreshConnection(&why)); // nothing changed: the same connection
+        QCOMPARE(calls(), 2);
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("late-writer"));
+            w.setDatabaseName(file);
+            QVERIFY(w.open());
+            QSqlQuery q(w);
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO v_ats_2 (cdate, hon, start_time, inp, outp, id_company)"
+                                          " VALUES ('2001-12-05', 10, '2001-12-05 10:00:00', 30, 0, 1)")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM v_ats_2 WHERE cdate = '2001-12-03'")));
+            q.finish();
+            w.close(); // the last connection checkpoints and takes its -wal away
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("late-writer"));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        QVERIFY2(dmc.refreshConnection(&why), qPrintable(why));
+        QCOMPARE(calls(), 2);
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec(QStringLiteral("SELECT min(cdate) FROM v_ats_2")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2001-12-04"));
+    }
+
     // The connection names the file by a URI: no character of a file name reads as part
     // of its syntax.
     void fileNames_data()
