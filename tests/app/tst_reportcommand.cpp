@@ -12,11 +12,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include "../common/FileChecks.h"
+
 #include <QtTest>
 
 #include <cerrno>
@@ -72,15 +73,6 @@ RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(), const 
                   QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray checksum(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result();
-}
 
 QString reason(int e)
 {
@@ -93,10 +85,6 @@ bool isCharacterDevice(const char *path)
     return ::lstat(path, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 } // namespace
 

@@ -5,10 +5,11 @@
 #include "print/gui/ReportPreviewDialog.h"
 #include "print/gui/ReportViewer.h"
 
+#include "../common/FileChecks.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,20 +19,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-
-namespace {
-
-QByteArray checksum(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result();
-}
-
-} // namespace
 
 class tst_ReportPreviewDialog : public QObject
 {
