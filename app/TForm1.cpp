@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -116,6 +117,19 @@ public:
         painter->restore();
     }
 };
+
+// A trunk or route number as its list shows it. A database may hand an integral number over
+// as a floating-point value (Oracle's NUMBER does): it shows as the integer, not as "1e+05",
+// which the report could not read back as a number.
+QString listText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= 9007199254740992.0)
+            return QString::number(qint64(d));
+    }
+    return v.toString();
+}
 
 // Eats the input that reaches the program while it is installed.
 class InputSwallower : public QObject
@@ -321,7 +335,7 @@ void TForm1::FormCreate()
         return;
     }
     for (int r = 0; r < q->rowCount(); ++r)
-        cbTr_Num->addItem(q->value(r, 0).toString());
+        cbTr_Num->addItem(listText(q->value(r, 0)));
     q->close();
     q->setSql(TDMC::routeStatement());
     DbError e;
@@ -331,7 +345,7 @@ void TForm1::FormCreate()
     }
     cbTr_Num->addItem(QString());
     for (int r = 0; r < q->rowCount(); ++r)
-        cbRt_Num->addItem(q->value(r, 0).toString());
+        cbRt_Num->addItem(listText(q->value(r, 0)));
     cbTr_Num->setCurrentIndex(-1);
     cbTr_Num->setEditText(QString());
     cbRt_Num->setCurrentIndex(-1);

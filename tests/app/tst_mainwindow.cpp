@@ -51,6 +51,11 @@ class tst_MainWindow : public QObject
         m_fx = std::make_unique<FixtureDb>();
         m_fx->exec(QStringLiteral(
             "INSERT INTO ATS_DB VALUES (10, 100), (20, 200), (10, 101), (NULL, 300), (101, 100)"));
+        m_fx->exec(QStringLiteral("INSERT INTO ATS_DB VALUES (100000, 2000000)"));
+        // The lists' numbers handed over as floating point, as Oracle's NUMBER comes.
+        m_fx->exec(QStringLiteral("ALTER TABLE ATS_DB RENAME TO ats_db_rows"));
+        m_fx->exec(QStringLiteral("CREATE VIEW ATS_DB AS SELECT CAST(TRUNK_NUMBER AS REAL) TRUNK_NUMBER,"
+                                  " CAST(trunk_route_number AS REAL) trunk_route_number FROM ats_db_rows"));
         m_fx->exec(withHolding1 ? QStringLiteral("INSERT INTO vedun_holding VALUES (1, 'ООО «Связь»'), (2, 'АО Телеком')")
                                 : QStringLiteral("INSERT INTO vedun_holding VALUES (2, 'АО Телеком')"));
         m_fx->addCall(QStringLiteral("2001-12-03 10:00:00"), 600, 120);
@@ -174,14 +179,14 @@ private slots:
         // Distinct trunks in the database's order with the null one as an empty entry,
         // then exactly one empty entry; routes without an added entry.
         QStringList trunks = items(f->cbTr_Num);
-        QCOMPARE(trunks.size(), 5);
+        QCOMPARE(trunks.size(), 6);
         QCOMPARE(trunks.last(), QString());
         trunks.removeLast();
         trunks.sort();
-        QCOMPARE(trunks, (QStringList{QString(), "10", "101", "20"}));
+        QCOMPARE(trunks, (QStringList{QString(), "10", "100000", "101", "20"}));
         QStringList routes = items(f->cbRt_Num);
         routes.sort();
-        QCOMPARE(routes, (QStringList{"100", "101", "200", "300"}));
+        QCOMPARE(routes, (QStringList{"100", "101", "200", "2000000", "300"}));
         QVERIFY(f->cbTr_Num->currentText().isEmpty());
         QVERIFY(f->cbRt_Num->currentText().isEmpty());
         QCOMPARE(f->ID_Comp->currentText(), QStringLiteral("ООО «Связь»"));
@@ -579,6 +584,8 @@ private slots:
         QTest::newRow("route 10 beside 100") << "cbRt_Num" << "10" << QString() << "route" << 10LL;
         QTest::newRow("trunk 101 from the list") << "cbTr_Num" << QString() << "101" << "trunk" << 101LL;
         QTest::newRow("route 200 from the list") << "cbRt_Num" << QString() << "200" << "route" << 200LL;
+        QTest::newRow("trunk 100000, a float, from the list") << "cbTr_Num" << QString() << "100000" << "trunk"
+                                                              << 100000LL;
     }
 
     void typedFiltersStayAsTyped()
