@@ -1,5 +1,6 @@
 #include "data/Connector.h"
 
+#include "data/OracleLogin.h"
 #include "data/SqliteFunctions.h"
 
 #include <QDateTime>
@@ -95,9 +96,12 @@ QString embeddedUri(const QString &path, EmbeddedMode mode)
 
 bool SqlConnector::isCredentialError(const DbError &error)
 {
-    // Oracle: ORA-01017 invalid username/password; ODBC: SQLSTATE 28000.
-    return error.code.contains(QLatin1String("1017")) || error.code.contains(QLatin1String("28000"))
-           || error.message.contains(QLatin1String("ORA-01017"));
+    // Oracle: ORA-01017 wrong password, ORA-01005 none given; ODBC without an ORA- code:
+    // SQLSTATE 28000, invalid authorization.
+    const int code = OracleLogin::code(error);
+    if (code != 0)
+        return OracleLogin::asksAgain(code);
+    return error.code.contains(QLatin1String("28000"));
 }
 
 QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
@@ -145,6 +149,10 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
         return isCredentialError(e) ? BadCredentials : Failed;
     }
     db.setPassword(QString());
+    // A login that went through with a word from the server (ORA-28002, the password will
+    // expire) leaves it as the connection's last error.
+    if (!s.isEmbedded() && error && db.lastError().isValid())
+        *error = fromSql(db.lastError());
     if (s.isEmbedded()) {
         const QVariant h = db.driver()->handle();
         sqlite3 *handle = nullptr;

@@ -1,5 +1,6 @@
 #include "data/TDMC.h"
 
+#include "data/OracleLogin.h"
 #include "data/SecretText.h"
 
 #include "data/Connector.h"
@@ -64,29 +65,32 @@ TDMC::Login TDMC::ensureConnected(QString *fatal)
         if (m_prompt && !m_prompt->ask(m_settings.user, m_settings.password, m_settings.database))
             return Login::Cancelled;
         DbError e;
-        switch (m_connector->connect(m_settings, &e)) {
-        case Connector::Connected:
+        const Connector::Result r = m_connector->connect(m_settings, &e);
+        const int code = OracleLogin::code(e);
+        if (r == Connector::Connected) {
             m_connected = true;
             // The password has served; the next login, if one is ever needed, asks for it.
             wipeSecret(m_settings.password);
+            if (m_errors && !OracleLogin::warning(code).isEmpty())
+                m_errors->showMessage(OracleLogin::warning(code));
             return Login::Connected;
-        case Connector::Failed:
-            wipeSecret(m_settings.password);
-            *fatal = e.text();
-            return Login::Fatal;
-        case Connector::BadCredentials:
-            if (attempt == 3 || !m_prompt) {
-                wipeSecret(m_settings.password);
-                *fatal = QStringLiteral("Не удалось подключиться к базе данных после трёх попыток: %1")
-                             .arg(e.message);
-                if (!m_prompt)
-                    *fatal = e.message;
-                return Login::Fatal;
-            }
-            if (m_errors)
-                m_errors->showDbError(e);
-            break;
         }
+        // The exact Oracle answer decides; a driver's own judgement only where there is none.
+        const QString stop = OracleLogin::stopMessage(code);
+        const bool again = stop.isEmpty() && (OracleLogin::asksAgain(code) || (code == 0 && r == Connector::BadCredentials));
+        if (!again) {
+            wipeSecret(m_settings.password);
+            *fatal = stop.isEmpty() ? e.text() : stop + QLatin1Char('\n') + e.message;
+            return Login::Fatal;
+        }
+        if (attempt == 3 || !m_prompt) {
+            wipeSecret(m_settings.password);
+            *fatal = m_prompt ? QStringLiteral("Не удалось подключиться к базе данных после трёх попыток: %1").arg(e.message)
+                              : e.message;
+            return Login::Fatal;
+        }
+        if (m_errors)
+            m_errors->showDbError(e);
     }
     return Login::Fatal;
 }

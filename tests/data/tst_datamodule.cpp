@@ -189,6 +189,96 @@ private slots:
             QVERIFY(!dmc.QTRN->isOpen() && !dmc.OCIQuery2->isOpen() && !dmc.QHoldings->isOpen());
     }
 
+    // Oracle's answers to a login, by their exact codes: which ask again (within the three
+    // attempts), which stop at once with a message of their own, which go on with a word.
+    void loginAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");   // the server's first answer
+        QTest::addColumn<bool>("credentials"); // how the driver classed it
+        QTest::addColumn<int>("asked");        // logins asked for, of "right" each time
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("shown");    // what the operator is told (an error or a warning)
+        QTest::addColumn<QString>("fatal");    // the start-up failure, empty when it starts
+        const QString locked = QStringLiteral("ORA-28000: the account is locked");
+        QTest::newRow("1017 wrong password") << "ORA-01017: invalid username/password; logon denied" << true << 2
+                                             << true << "ORA-01017" << "";
+        QTest::newRow("1005 empty password") << "ORA-01005: null password given; logon denied" << false << 2 << true
+                                             << "ORA-01005" << "";
+        QTest::newRow("28000 locked") << locked << true << 1 << false << "" << "Учётная запись заблокирована";
+        QTest::newRow("28001 expired") << "ORA-28001: the password has expired" << false << 1 << false << ""
+                                       << "Срок действия пароля истёк";
+        QTest::newRow("12154 name") << "ORA-12154: TNS:could not resolve the connect identifier specified" << false
+                                    << 1 << false << "" << "Имя базы данных не найдено";
+        QTest::newRow("12514 service") << "ORA-12514: TNS:listener does not currently know of service" << false << 1
+                                       << false << "" << "не знает такой службы";
+        QTest::newRow("12541 listener") << "ORA-12541: TNS:no listener" << false << 1 << false << ""
+                                        << "нет прослушивателя";
+        QTest::newRow("12170 timeout") << "ORA-12170: TNS:Connect timeout occurred" << false << 1 << false << ""
+                                       << "истекло время подключения";
+        QTest::newRow("ODBC 28000 without an ORA- code")
+            << "[unixODBC] invalid authorization specification" << true << 2 << true << "invalid authorization" << "";
+        QTest::newRow("28002 will expire") << "ORA-28002: the password will expire within 7 days" << false << 1
+                                           << true << "Срок действия пароля скоро истечёт" << "";
+    }
+
+    void loginAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, credentials);
+        QFETCH(int, asked);
+        QFETCH(bool, connected);
+        QFETCH(QString, shown);
+        QFETCH(QString, fatal);
+        FixtureDb fx;
+        fx.addStandardLists();
+        // The first attempt gets the answer (a warning comes with a login that succeeds),
+        // every later one connects.
+        struct Server : Connector
+        {
+            QString file, answer;
+            bool credentials = false;
+            int attempts = 0;
+            QString missingDriver(const ConnectionSettings &) const override { return QString(); }
+            Result connect(const ConnectionSettings &, DbError *error) override
+            {
+                const bool warning = answer.startsWith(QLatin1String("ORA-28002"));
+                if (attempts++ == 0) {
+                    *error = DbError{answer, answer.startsWith(QLatin1String("[unixODBC]")) ? QStringLiteral("28000")
+                                                                                            : QString()};
+                    if (!warning)
+                        return credentials ? BadCredentials : Failed;
+                }
+                ConnectionSettings local;
+                local.database = file;
+                DbError ignored;
+                return SqlConnector().connect(local, warning ? &ignored : error);
+            }
+        } srv;
+        srv.file = fx.path();
+        srv.answer = answer;
+        srv.credentials = credentials;
+        ScriptedPrompt prompt;
+        prompt.answers = {QStringLiteral("right"), QStringLiteral("right"), QStringLiteral("right")};
+        RecordingErrors errors;
+        TDMC dmc;
+        QString why;
+        QCOMPARE(dmc.load(server(), &srv, &prompt, &errors, &why), fatal.isEmpty());
+        QCOMPARE(prompt.asked, asked);
+        QCOMPARE(dmc.isConnected(), connected);
+        if (fatal.isEmpty()) {
+            QVERIFY(why.isEmpty());
+        } else {
+            QVERIFY2(why.contains(fatal), qPrintable(why));
+            QVERIFY2(why.contains(answer), qPrintable(why)); // the server's own words too
+        }
+        if (shown.isEmpty()) {
+            QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(errors.shown.size(), 1);
+            QVERIFY2(errors.shown.first().contains(shown), qPrintable(errors.shown.first()));
+        }
+    }
+
     void embeddedFileIsNeverWritten()
     {
         FixtureDb fx;
