@@ -97,6 +97,33 @@ private slots:
         QCOMPARE(m_rows.currentRow(), 2);
     }
 
+    // A null incoming or outgoing figure counts as 0 in the printed totals and the chart,
+    // as on the screen, in both reports.
+    void nullFiguresCountAsZero_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("hour of day") << 0;
+        QTest::newRow("day by day") << 1;
+    }
+
+    void nullFiguresCountAsZero()
+    {
+        QFETCH(int, kind);
+        const QVariant null;
+        const QString x = kind == 0 ? QStringLiteral("HON") : QStringLiteral("cdate");
+        const auto at = [&](int i) { return kind == 0 ? QVariant(qlonglong(i)) : QVariant(QDate(2001, 12, i + 1)); };
+        m_rows.setRows({x, "I", "TM I", "O", "TM O"},
+                       Rows{{at(1), 10LL, "", null, ""}, {at(2), null, "", 4LL, ""}, {at(3), 6LL, "", 2LL, ""}});
+        const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 7));
+        QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость: 22 мин.", "из них", "   входящих: 16 мин.",
+                                                    "   исходящих: 6 мин."}));
+        const PreparedItem *chart = chartOf(doc);
+        QVERIFY(chart);
+        // Hour 1 and 2 December both stand at position 1 (hours from 0, days from the 1st).
+        QCOMPARE(chart->chart.series.at(1).mid(1, 3), (QVector<double>{10, 0, 6}));
+        QCOMPARE(chart->chart.series.at(2).mid(1, 3), (QVector<double>{0, 4, 2}));
+    }
+
     void singleRowAtHour24()
     {
         m_rows.setRows({"HON", "I", "O"}, Rows{{24LL, 7LL, 3LL}});
