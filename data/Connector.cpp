@@ -3,10 +3,14 @@
 #include "data/OracleLogin.h"
 #include "data/SqliteFunctions.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +18,8 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -104,12 +110,76 @@ bool SqlConnector::isCredentialError(const DbError &error)
     return error.code.contains(QLatin1String("28000"));
 }
 
+namespace {
+
+// Why the plugin that offers `driver` cannot load: the loader's own words (a missing
+// library, as Qt's Oracle plugin without Oracle's client library). Empty when no plugin
+// file names the driver.
+QString pluginLoadError(const QString &driver, QString *file)
+{
+    for (const QString &dir : QCoreApplication::libraryPaths()) {
+        const QDir drivers(dir + QStringLiteral("/sqldrivers"));
+        for (const QFileInfo &fi : drivers.entryInfoList(QDir::Files)) {
+            QPluginLoader loader(fi.absoluteFilePath());
+            const QJsonArray keys = loader.metaData().value(QStringLiteral("MetaData")).toObject()
+                                        .value(QStringLiteral("Keys")).toArray();
+            if (!keys.contains(QJsonValue(driver)))
+                continue;
+            // The dynamic loader's own message; Qt's loader may only say "Unknown error"
+            // for a file it has failed on before.
+            const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
+            if (void *handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)) {
+                ::dlclose(handle);
+                continue; // this one loads; the failure is elsewhere
+            }
+            *file = fi.absoluteFilePath();
+            const char *reason = ::dlerror();
+            return reason ? QString::fromLocal8Bit(reason) : loader.errorString();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
 {
-    if (QSqlDatabase::isDriverAvailable(settings.driver))
+    if (!QSqlDatabase::isDriverAvailable(settings.driver))
+        return QStringLiteral("Драйвер базы данных %1 не установлен. Установлены: %2")
+            .arg(settings.driver, QSqlDatabase::drivers().join(QStringLiteral(", ")));
+    // Listed is not loaded: the plugin's metadata can be read while the plugin itself
+    // cannot load, for want of the client library it is linked to.
+    const QString probeName = QStringLiteral("ats-driver-probe");
+    bool valid = false;
+    {
+        // Qt's own "driver not loaded" warnings would only precede the message below.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (!text.startsWith(QLatin1String("QSqlDatabase:")) && previous)
+                previous(type, context, text);
+        });
+        {
+            const QSqlDatabase probe = QSqlDatabase::addDatabase(settings.driver, probeName);
+            valid = probe.isValid();
+        }
+        QSqlDatabase::removeDatabase(probeName);
+        qInstallMessageHandler(previous);
+    }
+    if (valid)
         return QString();
-    return QStringLiteral("Драйвер базы данных %1 не установлен. Установлены: %2")
-        .arg(settings.driver, QSqlDatabase::drivers().join(QStringLiteral(", ")));
+    QString file;
+    const QString why = pluginLoadError(settings.driver, &file);
+    QString hint;
+    if (settings.driver == QLatin1String("QOCI"))
+        hint = QStringLiteral("Установите Oracle Instant Client (пакет Basic) и сделайте его библиотеки видимыми "
+                              "загрузчику (ldconfig или LD_LIBRARY_PATH).");
+    else if (settings.driver == QLatin1String("QODBC"))
+        hint = QStringLiteral("Установите unixODBC (пакет unixodbc) и драйвер ODBC базы данных.");
+    else
+        hint = QStringLiteral("Установите библиотеки, которых ему недостаёт.");
+    return QStringLiteral("Драйвер базы данных %1 установлен%2, но не загружается%3. %4")
+        .arg(settings.driver, file.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(file),
+             why.isEmpty() ? QString() : QStringLiteral(": %1").arg(why), hint);
 }
 
 Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *error)

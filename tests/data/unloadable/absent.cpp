@@ -1,0 +1,5 @@
+// A library the test removes from reach, so that the plugin linked to it cannot load.
+int atsAbsentLibraryAnswer()
+{
+    return 42;
+}
