@@ -638,6 +638,7 @@ bool TForm1::Button1Click()
     QGuiApplication::restoreOverrideCursor();
     if (!opened) {
         holdResultPainting(false); // the grid shows no rows behind the error dialog
+        m_dmc->noteError(e);       // a lost session is logged in again at the next report
         m_errors->showDbError(e);
         return false;
     }

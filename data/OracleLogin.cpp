@@ -51,3 +51,17 @@ QString OracleLogin::warning(int code)
         return QStringLiteral("Срок действия пароля скоро истечёт (ORA-28002). Смените пароль.");
     return QString();
 }
+
+bool OracleLogin::sessionLost(int code)
+{
+    switch (code) {
+    case 3113: // end-of-file on communication channel
+    case 3114: // not connected to ORACLE
+    case 1012: // not logged on
+    case 2396: // exceeded maximum idle time
+    case 3135: // connection lost contact
+        return true;
+    default:
+        return false;
+    }
+}

@@ -18,4 +18,7 @@ public:
     static QString stopMessage(int code);
     // For an answer that lets the login go on with a word to the operator; empty otherwise.
     static QString warning(int code);
+    // The session is gone (server restarted, idle timeout, network drop): the connection must
+    // be made again before the next statement.
+    static bool sessionLost(int code);
 };

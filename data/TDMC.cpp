@@ -137,7 +137,17 @@ bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginP
 
 bool TDMC::refreshConnection(QString *why)
 {
-    if (!m_connected || !m_settings.isEmbedded())
+    if (!m_settings.isEmbedded()) {
+        // A server session lost at the last statement: log in again (asking where a
+        // password is needed) before the next one.
+        if (m_connected)
+            return true;
+        const Login l = ensureConnected(why);
+        if (l == Login::Cancelled)
+            *why = QStringLiteral("Подключение к базе данных отменено.");
+        return l == Login::Connected;
+    }
+    if (!m_connected)
         return true;
     DbError e;
     if (m_connector->connect(m_settings, &e) == Connector::Connected)
@@ -145,6 +155,16 @@ bool TDMC::refreshConnection(QString *why)
     m_connected = false;
     *why = e.text();
     return false;
+}
+
+void TDMC::noteError(const DbError &error)
+{
+    if (m_settings.isEmbedded() || !OracleLogin::sessionLost(OracleLogin::code(error)))
+        return;
+    m_connected = false;
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::database(name, false).close();
 }
 
 void TDMC::DataModuleCreate()

@@ -36,8 +36,12 @@ public:
 
     bool isConnected() const { return m_connected; }
     // Before a report: an embedded file that was opened as it stood, and has been written
-    // since, is opened again. False, with the reason, when that fails.
+    // since, is opened again; a server session that was lost is logged in again. False, with
+    // the reason, when that fails or the login is cancelled.
     bool refreshConnection(QString *why);
+    // After a statement failed: an error that says the server session is gone marks the
+    // connection for a new login at the next refreshConnection.
+    void noteError(const DbError &error);
     const ConnectionSettings &settings() const { return m_settings; }
 
     // The holding whose NAME equals `name`, letter case ignored; null when none.

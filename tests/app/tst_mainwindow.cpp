@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
+#include "data/LoginPrompt.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
 #include "print/gui/ReportPreviewDialog.h"
@@ -30,7 +31,10 @@
 #include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class tst_MainWindow : public QObject
 {
@@ -814,6 +818,58 @@ private slots:
         QCOMPARE(f->Memo->toPlainText(), statement);
         QVERIFY(!f->Button6->isEnabled());
         QCOMPARE(f->DBChart1->panelText(0), QString());
+    }
+
+    // A server session that drops (here ORA-03113 from the statement) is not left for dead:
+    // the next "Сформировать" logs in again, asking for the password, and runs the report.
+    void lostSessionLogsInAgain()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        struct Prompt : LoginPrompt
+        {
+            int asked = 0;
+            bool ask(QString &, QString &password, QString &) override
+            {
+                ++asked;
+                password = QStringLiteral("right");
+                return true;
+            }
+        } prompt;
+        ScriptedServer server(m_fx->path());
+        ConnectionSettings s;
+        s.driver = QStringLiteral("QOCI");
+        s.database = QStringLiteral("ATS");
+        TDMC dmc;
+        QString fatal;
+        QVERIFY2(dmc.load(s, &server, &prompt, &m_errors, &fatal), qPrintable(fatal));
+        QCOMPARE(prompt.asked, 1);
+        TForm1 form(&dmc, &m_errors);
+        form.FormCreate();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The session drops under the next statement.
+        const QVariant h = QSqlDatabase::database().driver()->handle();
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+        sqlite3_create_function(handle, "to_char", 2, SQLITE_UTF8, nullptr,
+                                [](sqlite3_context *c, int, sqlite3_value **) {
+                                    sqlite3_result_error(c, "ORA-03113: end-of-file on communication channel", -1);
+                                },
+                                nullptr, nullptr);
+        typeInto(form.DateEditAt, QStringLiteral("14122026"));
+        typeInto(form.DateEditTo, QStringLiteral("16122026"));
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(m_errors.shown.size(), 1);
+        QVERIFY2(m_errors.shown.first().contains(QLatin1String("ORA-03113")), qPrintable(m_errors.shown.first()));
+        QCOMPARE(prompt.asked, 1);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(prompt.asked, 2);
+        QCOMPARE(m_errors.shown.size(), 1);
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 3);
+        QVERIFY(form.Button6->isEnabled());
+        form.close();
     }
 
     // Qt's own dialogs speak Russian.
