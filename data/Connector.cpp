@@ -21,6 +21,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace {
 
 DbError fromSql(const QSqlError &e)
@@ -142,6 +144,19 @@ QString pluginLoadError(const QString &driver, QString *file)
 
 } // namespace
 
+QString SqlConnector::odbcValue(const QString &value)
+{
+    // An ODBC connection string takes any text in braces, a "}" in it doubled.
+    static const QString special = QStringLiteral(";{}=");
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); })
+                       && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString v = value;
+    v.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
 QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
 {
     if (!QSqlDatabase::isDriverAvailable(settings.driver))
@@ -206,6 +221,14 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
         mode = embeddedMode(s.database);
         db.setDatabaseName(embeddedUri(s.database, mode));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else if (s.driver == QLatin1String("QODBC")) {
+        // Qt joins these into "DSN=...;UID=...;PWD=...": a value with ";" or braces would
+        // end its attribute early or start another. A server that cannot be reached must
+        // not hold the start-up for minutes either.
+        db.setDatabaseName(odbcValue(s.database));
+        db.setUserName(odbcValue(s.user));
+        db.setPassword(odbcValue(s.password));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
     } else {
         db.setDatabaseName(s.database);
         db.setUserName(s.user);

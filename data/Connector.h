@@ -25,4 +25,9 @@ public:
     QString missingDriver(const ConnectionSettings &settings) const override;
     Result connect(const ConnectionSettings &settings, DbError *error) override;
     static bool isCredentialError(const DbError &error);
+    // A value as an ODBC connection string holds it whole: in braces when it has ";",
+    // braces, "=" or blanks at its ends, with "}" doubled; otherwise as it is.
+    static QString odbcValue(const QString &value);
+    // How long an ODBC login may wait for the server.
+    static constexpr int loginTimeoutSeconds = 20;
 };

@@ -38,6 +38,29 @@ private slots:
         QVERIFY(SqlConnector().missingDriver(s).contains(QStringLiteral("не установлен")));
     }
 
+    // Values of an ODBC connection string (Qt joins "DSN=...;UID=...;PWD=..."): a password
+    // with ";" or braces stays one attribute.
+    void odbcValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << "secret" << "secret";
+        QTest::newRow("Cyrillic") << "пароль" << "пароль";
+        QTest::newRow("semicolon") << "ab;PWD=x" << "{ab;PWD=x}";
+        QTest::newRow("closing brace") << "a}b" << "{a}}b}";
+        QTest::newRow("opening brace") << "{a" << "{{a}";
+        QTest::newRow("equals") << "a=b" << "{a=b}";
+        QTest::newRow("blanks at the ends") << " a " << "{ a }";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void odbcValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        QCOMPARE(SqlConnector::odbcValue(value), written);
+    }
+
     // The command stops with status 1 and the reason, asking for no password.
     void theCommandSaysWhy()
     {
