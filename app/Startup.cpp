@@ -51,6 +51,11 @@ void Startup::setUpLocaleAndFonts()
 {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(russian);
+    // Oracle's client takes its character set and language from NLS_LANG, read when the
+    // driver connects: UTF-8, so that Cyrillic names survive, and Russian messages. A value
+    // the user set stays.
+    if (qEnvironmentVariableIsEmpty("NLS_LANG"))
+        qputenv("NLS_LANG", "RUSSIAN_RUSSIA.AL32UTF8");
     installFontSubstitutes();
     // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once.
     static bool translated = false;

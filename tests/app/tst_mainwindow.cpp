@@ -875,7 +875,13 @@ private slots:
     // Qt's own dialogs speak Russian.
     void qtDialogsInRussian()
     {
+        qunsetenv("NLS_LANG");
         Startup::setUpLocaleAndFonts();
+        // Oracle's client gets UTF-8 and Russian where the user set nothing, and keeps a choice.
+        QCOMPARE(qgetenv("NLS_LANG"), QByteArray("RUSSIAN_RUSSIA.AL32UTF8"));
+        qputenv("NLS_LANG", "AMERICAN_AMERICA.UTF8");
+        Startup::setUpLocaleAndFonts();
+        QCOMPARE(qgetenv("NLS_LANG"), QByteArray("AMERICAN_AMERICA.UTF8"));
         QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
         QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Close);
