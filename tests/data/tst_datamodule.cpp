@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("12170 timeout") << "ORA-12170: TNS:Connect timeout occurred" << false << 1 << false << ""
                                        << "истекло время подключения";
         QTest::newRow("ODBC 28000 without an ORA- code")
-            << "[unixODBC] invalid authorization specification" << true << 2 << true << "invalid authorization" << "";
+            << "[unixODBC] invalid authorization, logon denied" << true << 2 << true << "invalid authorization" << "";
         QTest::newRow("28002 will expire") << "ORA-28002: the password will expire within 7 days" << false << 1
                                            << true << "Срок действия пароля скоро истечёт" << "";
     }
