@@ -560,8 +560,8 @@ void TForm1::Button2Click()
     QString wrong = periodError();
     if (wrong.isEmpty() && m_dmc->holdingKey(ID_Comp->currentText()).isNull())
         wrong = companyError();
-    if (wrong.isEmpty())
-        m_dmc->refreshConnection(&wrong);
+    if (wrong.isEmpty() && !m_dmc->refreshConnection(&wrong) && wrong.isEmpty())
+        wrong = QStringLiteral("Нет подключения к базе данных.");
     if (!wrong.isEmpty()) {
         m_errors->showMessage(wrong);
         return;

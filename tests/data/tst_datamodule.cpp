@@ -52,6 +52,16 @@ class tst_DataModule : public QObject
 {
     Q_OBJECT
 
+    // A settings file of these bytes in the folder; empty when it cannot be written.
+    static QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
+    {
+        const QString ini = dir.filePath(QStringLiteral("a.ini"));
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return QString();
+        return ini;
+    }
+
 private slots:
     void cleanup()
     {
@@ -417,12 +427,9 @@ private slots:
         // The password comes from the file alone here.
         qunsetenv(Settings::passwordVariable());
         QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("a.ini"));
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        const QString ini = writeIni(dir, text);
+        QVERIFY(!ini.isEmpty());
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                  | QFileDevice::ReadOther));
         ConnectionSettings s;
         QString why;
@@ -452,11 +459,8 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(int, line);
         QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("a.ini"));
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
+        const QString ini = writeIni(dir, text);
+        QVERIFY(!ini.isEmpty());
         ConnectionSettings s;
         QString why;
         QVERIFY(!Settings::load(ini, &s, &why));
