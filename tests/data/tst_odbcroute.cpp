@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 const char *const kEmbedded = "tst_odbcroute-embedded";
@@ -122,6 +124,9 @@ void tst_OdbcRoute::initTestCase()
     const QString driver = QStringLiteral(ATS_SQLITE_ODBC_DRIVER);
     QVERIFY2(!driver.isEmpty() && QFile::exists(driver),
              "the SQLite ODBC driver is not installed (libsqliteodbc): run tools/setup.sh");
+    // The driver manager unloads its set-up library when it is done; kept mapped, what
+    // that library holds for the process's life is named in leak reports.
+    QVERIFY(dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE));
     const QString extension = QStringLiteral(ATS_SQLITE_EXTENSION);
     QVERIFY2(QFile::exists(extension), qPrintable(extension));
 
