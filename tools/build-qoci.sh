@@ -2,7 +2,8 @@
 # Builds Qt's Oracle SQL plugin (QOCI, libqsqloci.so) for the Qt 6 that Debian installed,
 # from the qt6-base source of exactly that version, against Oracle's Instant Client, and
 # installs it into Qt's plugins/sqldrivers. Only src/plugins/sqldrivers is built.
-#   tools/build-qoci.sh [--qt-source DIR] [--work-dir DIR] [--dest DIR] INSTANT_CLIENT_DIR
+#   tools/build-qoci.sh [--qt-source DIR] [--work-dir DIR] [--dest DIR] [--oci-include DIR]
+#                       INSTANT_CLIENT_DIR
 # Every input is checked before anything is built; each failure has its own exit status
 # (see usage below).
 set -euo pipefail
@@ -21,6 +22,8 @@ Options:
                    (default: ${XDG_CACHE_HOME:-~/.cache}/ats-report/qoci)
   --dest DIR       where libqsqloci.so is installed (default: Qt's plugins/sqldrivers;
                    sudo is used when that is not writable and you are not root)
+  --oci-include DIR  the folder of oci.h (default: INSTANT_CLIENT_DIR/sdk/include; the
+                   SDK from Oracle's RPM puts it in /usr/include/oracle/NN/client64)
   -h, --help       this text
 
 Needs: qt6-base-dev, qt6-base-dev-tools (qt-cmake), qt6-base-private-dev, cmake,
@@ -49,27 +52,30 @@ bad_usage() {
 
 # --- Arguments ------------------------------------------------------------------------
 qt_source=""
+oci_include=""
 work_dir=""
 dest=""
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -h | --help) usage; exit 0 ;;
-    --qt-source | --work-dir | --dest)
+    --qt-source | --work-dir | --dest | --oci-include)
       if [ $# -lt 2 ] || [ -z "$2" ]; then bad_usage "$1 needs a folder"; fi
       case "$1" in
         --qt-source) qt_source="$2" ;;
         --work-dir) work_dir="$2" ;;
         --dest) dest="$2" ;;
+        --oci-include) oci_include="$2" ;;
       esac
       shift 2 ;;
-    --qt-source=* | --work-dir=* | --dest=*)
+    --qt-source=* | --work-dir=* | --dest=* | --oci-include=*)
       value="${1#*=}"
       [ -n "$value" ] || bad_usage "${1%%=*} needs a folder"
       case "$1" in
         --qt-source=*) qt_source="$value" ;;
         --work-dir=*) work_dir="$value" ;;
         --dest=*) dest="$value" ;;
+        --oci-include=*) oci_include="$value" ;;
       esac
       shift ;;
     --) shift; positional+=("$@"); break ;;
@@ -85,8 +91,10 @@ ic="${positional[0]}"
 [ -d "$ic" ] || die 3 "no such folder: $ic" \
   "Unpack Oracle's Instant Client Basic and SDK packages there (e.g. /opt/oracle/instantclient_21_13)."
 ic="$(cd "$ic" && pwd)"
-[ -f "$ic/sdk/include/oci.h" ] || die 4 "$ic/sdk/include/oci.h not found: the Instant Client SDK package is not unpacked there." \
-  "Unzip instantclient-sdk-linux.x64-*.zip into the folder that holds the Basic package."
+[ -n "$oci_include" ] || oci_include="$ic/sdk/include"
+[ -f "$oci_include/oci.h" ] || die 4 "$oci_include/oci.h not found: the Instant Client SDK package is not unpacked there." \
+  "Unzip instantclient-sdk-linux.x64-*.zip into the folder that holds the Basic package (or name the folder of oci.h with --oci-include)."
+oci_include="$(cd "$oci_include" && pwd)"
 [ -e "$ic/libclntsh.so" ] || die 5 "$ic/libclntsh.so not found (or a broken link): the Instant Client Basic package is not unpacked there." \
   "Unzip instantclient-basic-linux.x64-*.zip there; where only libclntsh.so.NN.1 is present, link it: ln -s libclntsh.so.NN.1 $ic/libclntsh.so"
 magic=""
@@ -179,7 +187,7 @@ echo "Configuring Qt $qt_version's SQL drivers (Oracle only) in $build"
 # than a build without it.
 if ! (cd "$build" && "$qt_cmake" -G Ninja "$qt_source/src/plugins/sqldrivers" \
         -DCMAKE_BUILD_TYPE=Release \
-        -DOracle_INCLUDE_DIR="$ic/sdk/include" \
+        -DOracle_INCLUDE_DIR="$oci_include" \
         -DOracle_LIBRARY="$ic/libclntsh.so" \
         -DFEATURE_sql_oci=ON \
         -DFEATURE_sql_odbc=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_sql_mysql=OFF \

@@ -105,6 +105,7 @@ check "--help"                    0 ""                                      run 
 grep -q '^Exit status:' "$tmp/out" || { echo "FAIL: --help prints no exit statuses" >&2; failures=$((failures + 1)); }
 check "missing folder"            3 "no such folder: $tmp/nothing"          run "$tmp/nothing"
 check "folder without oci.h"      4 "$tmp/ic-empty/sdk/include/oci.h not found" run "$tmp/ic-empty"
+check "--oci-include without oci.h" 4 "$tmp/ic-empty/oci.h not found"   run --oci-include "$tmp/ic-empty" "$tmp/ic-fake"
 check "broken libclntsh.so link"  5 "$tmp/ic-sdk/libclntsh.so not found"    run "$tmp/ic-sdk"
 check "libclntsh.so not ELF"      6 "is not a shared library"               run "$tmp/ic-text"
 check "no qtpaths6"               7 "installed Qt version is unknown: qtpaths6 not found" \
