@@ -678,5 +678,5 @@ void TForm1::printReport()
             return;
         }
     }
-    ReportViewer::showReport(report, this, m_dmc->settings());
+    ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
 }

@@ -79,8 +79,6 @@ public:
     std::array<bool, 7> excludedDays() const;
     // The choices as the controls hold them now.
     ReportChoices choices() const;
-    // The values bound with the statement in the buffer.
-    const QList<BoundValue> &boundValues() const { return m_binds; }
 
     void FormCreate();
     void UpdateDayCount();

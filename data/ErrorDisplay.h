@@ -9,4 +9,6 @@ public:
     virtual ~ErrorDisplay() = default;
     virtual void showDbError(const DbError &error) = 0; // the database's message and code
     virtual void showMessage(const QString &text) = 0;   // any other error
+    // A printed report that could not be prepared (a template or its script failed).
+    virtual void showReportError(const QString &text) { showMessage(text); }
 };

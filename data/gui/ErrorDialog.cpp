@@ -24,3 +24,10 @@ void ErrorDialog::showMessage(const QString &text)
     box.setObjectName(QStringLiteral("ErrorMessageBox"));
     box.exec();
 }
+
+void ErrorDialog::showReportError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка отчёта"), text, QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("ReportErrorBox"));
+    box.exec();
+}

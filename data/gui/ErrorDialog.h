@@ -13,6 +13,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void showDbError(const DbError &error) override;
     void showMessage(const QString &text) override;
+    void showReportError(const QString &text) override;
 
     static QString dbErrorText(const DbError &error);
 

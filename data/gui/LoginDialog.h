@@ -14,9 +14,7 @@ public:
     explicit LoginDialog(QWidget *parent = nullptr);
     bool ask(QString &user, QString &password, QString &database) override;
 
-    QLineEdit *userEdit() const { return m_user; }
     QLineEdit *passwordEdit() const { return m_password; }
-    QLineEdit *databaseEdit() const { return m_database; }
 
 private:
     QLineEdit *m_user;

@@ -1,17 +1,17 @@
 #include "print/gui/ReportViewer.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/OutputFile.h"
 #include "print/Report.h"
 #include "print/gui/PreparationProgress.h"
 #include "print/gui/ReportPreviewDialog.h"
 
-#include <QMessageBox>
-
 namespace ReportViewer {
 
 namespace {
 
-Outcome prepareAndShow(const Report &report, QWidget *parent, const QStringList &protectedFiles)
+Outcome prepareAndShow(const Report &report, QWidget *parent, ErrorDisplay &errors,
+                       const QStringList &protectedFiles)
 {
     PreparationProgress progress(parent);
     PreparedDocument document;
@@ -22,7 +22,7 @@ Outcome prepareAndShow(const Report &report, QWidget *parent, const QStringList 
     if (!ok) {
         if (error.cancelled)
             return Outcome::Cancelled;
-        QMessageBox::critical(parent, QStringLiteral("Ошибка отчёта"), error.text());
+        errors.showReportError(error.text());
         return Outcome::Failed;
     }
     if (document.pages.isEmpty())
@@ -35,14 +35,14 @@ Outcome prepareAndShow(const Report &report, QWidget *parent, const QStringList 
 
 } // namespace
 
-Outcome showReport(const Report &report, QWidget *parent)
+Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors)
 {
-    return prepareAndShow(report, parent, QStringList());
+    return prepareAndShow(report, parent, errors, QStringList());
 }
 
-Outcome showReport(const Report &report, QWidget *parent, const ConnectionSettings &settings)
+Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors, const ConnectionSettings &settings)
 {
-    return prepareAndShow(report, parent, OutputFile::protectedFiles(settings));
+    return prepareAndShow(report, parent, errors, OutputFile::protectedFiles(settings));
 }
 
 } // namespace ReportViewer

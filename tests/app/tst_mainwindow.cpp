@@ -137,7 +137,7 @@ class tst_MainWindow : public QObject
     {
         TForm1 *f = m_form.get();
         QTest::mouseClick(f->Button2, Qt::LeftButton);
-        for (const BoundValue &b : f->boundValues())
+        for (const BoundValue &b : m_dmc->OCIQuery2->binds())
             if (b.name == name)
                 return b.value;
         qWarning() << "not bound:" << name << "errors:" << m_errors.shown;

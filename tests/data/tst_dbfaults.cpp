@@ -414,12 +414,17 @@ private slots:
         LoginDialog d;
         QCOMPARE(d.passwordEdit()->echoMode(), QLineEdit::Password);
         QString user = QStringLiteral("vedun"), password = QStringLiteral("zqxwv"), db = QStringLiteral("ATS");
+        // What the dialog shows is read while it is open and checked after it closed: a
+        // failed check inside the callback would leave ask() waiting.
+        QString text, shown;
         QTimer::singleShot(0, &d, [&] {
-            QCOMPARE(d.passwordEdit()->text(), QStringLiteral("zqxwv"));
-            QVERIFY(!d.passwordEdit()->displayText().contains(QLatin1String("zqxwv")));
+            text = d.passwordEdit()->text();
+            shown = d.passwordEdit()->displayText();
             d.accept();
         });
         QVERIFY(d.ask(user, password, db));
+        QCOMPARE(text, QStringLiteral("zqxwv"));
+        QVERIFY(!shown.contains(QLatin1String("zqxwv")));
         QCOMPARE(password, QStringLiteral("zqxwv"));
         QVERIFY(d.passwordEdit()->text().isEmpty()); // not kept in the dialog afterwards
     }

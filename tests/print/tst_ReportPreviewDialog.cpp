@@ -6,6 +6,7 @@
 #include "print/gui/ReportViewer.h"
 
 #include "../common/FileChecks.h"
+#include "../common/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -187,12 +188,31 @@ private slots:
             }
         });
         closer.start(20);
-        QCOMPARE(ReportViewer::showReport(report, nullptr, settings), ReportViewer::Outcome::Shown);
+        RecordingErrors errors;
+        QCOMPARE(ReportViewer::showReport(report, nullptr, errors, settings), ReportViewer::Outcome::Shown);
+        QCOMPARE(errors.shown, QStringList());
         closer.stop();
         QVERIFY(shown);
         QCOMPARE(seen, OutputFile::protectedFiles(settings));
         QVERIFY(seen.contains(settings.database + QStringLiteral("-wal")));
         QVERIFY(seen.contains(settings.sourceFile));
+    }
+
+    // A document that cannot be prepared is an error for the error display, and no preview.
+    void preparationErrorGoesToTheErrorDisplay()
+    {
+        Report report;
+        MemoryDataSet rows({"N"}, {{qlonglong(1)}});
+        VariableDictionary empty; // the template's script reads variables it does not find
+        ReportError error;
+        QVERIFY(report.loadTemplate(QStringLiteral(":/test/templates/layout.xml"), &error));
+        report.setDataSet(&rows);
+        report.setScriptVariables(&empty);
+        RecordingErrors errors;
+        QCOMPARE(ReportViewer::showReport(report, nullptr, errors), ReportViewer::Outcome::Failed);
+        QCOMPARE(errors.shown.size(), 1);
+        QVERIFY2(errors.shown.constFirst().contains(QStringLiteral("layout.xml")), qPrintable(errors.shown.join('|')));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
