@@ -3,6 +3,7 @@
 // the embedded connection must give the same rows, and no value may be bound as a
 // 64-bit integer, which Oracle's ODBC driver refuses.
 #include "../common/FixtureDb.h"
+#include "../common/UnixOdbc.h"
 
 #include "data/Connector.h"
 #include "data/SqliteFunctions.h"
@@ -12,26 +13,14 @@
 #include "report/StatementBuilder.h"
 #include "report/Totals.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTest>
 
 #include <sqlite3.h>
 
-#include <dlfcn.h>
-
 namespace {
 
 const char *const kEmbedded = "tst_odbcroute-embedded";
-const char *const kDsn = "ats-fixture";
-
-void writeFile(const QString &path, const QString &text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 ReportChoices december(int kind, bool callCount)
 {
@@ -79,29 +68,6 @@ Rows run(const QString &connection, const ReportChoices &c, QString *error)
     return r;
 }
 
-// What the trace says of each SQLBindParameter call: its C type, e.g. "SQL_C_SLONG".
-QStringList boundCTypes(const QString &trace)
-{
-    QFile f(trace);
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(no trace at %1)").arg(trace)};
-    const QString text = QString::fromUtf8(f.readAll());
-    QStringList types;
-    static const QRegularExpression entry(QStringLiteral(
-        R"(Entry:\s*\n(?:[^\n]*\n)*?\s*C Type = (\S+))"));
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = text.indexOf(QLatin1String("SQLBindParameter.c"), from);
-        if (at < 0)
-            break;
-        const QRegularExpressionMatch m = entry.match(text, at);
-        if (m.hasMatch())
-            types << m.captured(1);
-        from = at + 1;
-    }
-    return types;
-}
-
 } // namespace
 
 class tst_OdbcRoute : public QObject
@@ -116,20 +82,11 @@ private slots:
 
 private:
     FixtureDb m_db;
-    QTemporaryDir m_ini;
+    UnixOdbc m_odbc;
 };
 
 void tst_OdbcRoute::initTestCase()
 {
-    const QString driver = QStringLiteral(ATS_SQLITE_ODBC_DRIVER);
-    QVERIFY2(!driver.isEmpty() && QFile::exists(driver),
-             "the SQLite ODBC driver is not installed (libsqliteodbc): run tools/setup.sh");
-    // The driver manager unloads its set-up library when it is done; kept mapped, what
-    // that library holds for the process's life is named in leak reports.
-    QVERIFY(dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE));
-    const QString extension = QStringLiteral(ATS_SQLITE_EXTENSION);
-    QVERIFY2(QFile::exists(extension), qPrintable(extension));
-
     // Calls of company 1 in the first ten days of December 2001 and one of company 2;
     // a null incoming and a null outgoing duration; a calling number past 32 bits.
     // The SQLite ODBC driver types a computed column by its first row's value, so the
@@ -148,20 +105,13 @@ void tst_OdbcRoute::initTestCase()
     m_db.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-06', 11, 4, '2001-12-06 11:00:00',"
                              " 30, NULL, 1, 0, 1, 10, 100, 5551234, '123')"));
 
-    // The driver manager's own files, in a folder of the test's, with tracing on.
-    writeFile(m_ini.filePath(QStringLiteral("odbcinst.ini")),
-              QStringLiteral("[ODBC]\nTrace=Yes\nTraceFile=%1\n\n[ATS SQLite3]\nDriver=%2\n")
-                  .arg(m_ini.filePath(QStringLiteral("trace.log")), driver));
-    writeFile(m_ini.filePath(QStringLiteral("odbc.ini")),
-              QStringLiteral("[%1]\nDriver=ATS SQLite3\nDatabase=%2\nLoadExt=%3\nNoCreat=1\n")
-                  .arg(QLatin1String(kDsn), m_db.path(), extension));
-    qputenv("ODBCSYSINI", m_ini.path().toLocal8Bit());
-    qputenv("ODBCINI", m_ini.filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    const QString missing = m_odbc.setUp(m_db.path());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
     // Through the program's own connector, as a settings file with driver=QODBC would.
     ConnectionSettings s;
     s.driver = QStringLiteral("QODBC");
-    s.database = QLatin1String(kDsn);
+    s.database = QLatin1String(UnixOdbc::dsn);
     s.user = QStringLiteral("vedun");
     s.password = QStringLiteral("pa;ss}word");
     SqlConnector connector;
@@ -257,7 +207,7 @@ void tst_OdbcRoute::sameRowsAsEmbedded()
 void tst_OdbcRoute::noSixtyFourBitBinds()
 {
     // Every report above bound the company key and its filters through the driver manager.
-    const QStringList types = boundCTypes(m_ini.filePath(QStringLiteral("trace.log")));
+    const QStringList types = m_odbc.boundCTypes();
     QVERIFY2(types.size() >= 16, qPrintable(types.join(QLatin1Char(' '))));
     // unixODBC writes the C type's number: SQL_C_SBIGINT -25, SQL_C_UBIGINT -27, and
     // SQL_C_BINARY -2, which an untyped null would go as.
