@@ -12,8 +12,4 @@ public:
     // 2 bad usage.
     static int run(const QStringList &args);
     static QString usage();
-    // One CSV field as RFC 4180 wants it.
-    static QString csvField(const QString &text);
-    // A result value as the CSV file holds it.
-    static QString csvValue(const QVariant &value);
 };

@@ -8,10 +8,10 @@
 #include "print/gui/ReportViewer.h"
 #include "report/Clock.h"
 #include "report/DayCount.h"
+#include "report/ReportRun.h"
 #include "report/DayNumber.h"
 #include "report/ResultGridModel.h"
 #include "report/StatementBuilder.h"
-#include "report/Totals.h"
 #include "report/gui/ResultChart.h"
 
 #include <QApplication>
@@ -389,7 +389,7 @@ void TForm1::DateEditToChange()
     UpdateDayCount();
     // The end-of-day rule: a period that ended before today runs to the end of its last day.
     const QDate last = DateEditTo->date();
-    if (!last.isValid() || Clock::today() > last) {
+    if (!last.isValid() || ReportRun::endOfDay(DayNumber::fromDate(last), false)) {
         EndDay->setChecked(true);
         EndDay->setEnabled(false);
     } else {
@@ -519,8 +519,7 @@ ReportChoices TForm1::choices() const
     c.calling = cbNumber->text();
     c.called = cbNumberTo->text();
     c.companyKey = m_dmc->holdingKey(ID_Comp->currentText());
-    c.dayCount = DayCount;
-    c.timeOfDay = Clock::now().time();
+    ReportRun::complete(&c); // the day count, the time of day, the end-of-day rule
     return c;
 }
 
@@ -629,28 +628,23 @@ void TForm1::holdResultPainting(bool hold)
 bool TForm1::Button1Click()
 {
     ResultQuery *q = m_dmc->OCIQuery2;
-    q->close();
-    q->setSql(Memo->toPlainText());
-    q->setBinds(m_binds);
-    DbError e;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool opened = q->open(&e);
+    const ReportRun::Outcome out = ReportRun::execute(q, Memo->toPlainText(), m_binds, ToCall->isChecked());
     QGuiApplication::restoreOverrideCursor();
-    if (!opened) {
-        holdResultPainting(false); // the grid shows no rows behind the error dialog
-        m_dmc->noteError(e);       // a lost session is logged in again at the next report
-        m_errors->showDbError(e);
+    if (!out.ran) {
+        holdResultPainting(false);     // the grid shows no rows behind the error dialog
+        m_dmc->noteError(out.error);   // a lost session is logged in again at the next report
+        m_errors->showDbError(out.error);
         return false;
     }
-    setStatus(1, Totals::rowCountText(q->rowCount()));
-    const auto t = Totals::compute(*q, ToCall->isChecked());
+    setStatus(1, out.rowCount);
     // No rows: the captions alone, not the figures of the report before.
-    lblTotalIn->setText(t ? t->totalIn : QStringLiteral("Всего входящих:"));
+    lblTotalIn->setText(out.totals ? out.totals->totalIn : QStringLiteral("Всего входящих:"));
     lblTotalIn->adjustSize();
-    lblTotalOut->setText(t ? t->totalOut : QStringLiteral("Всего исходящих:"));
+    lblTotalOut->setText(out.totals ? out.totals->totalOut : QStringLiteral("Всего исходящих:"));
     lblTotalOut->adjustSize();
     // The walk over the rows ends on the last one.
-    if (t)
+    if (out.totals)
         q->setCurrentRow(q->rowCount() - 1);
     setStatus(0, QString());
     DBChart1->repaintStatus();

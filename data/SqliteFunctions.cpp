@@ -1,6 +1,11 @@
 #include "data/SqliteFunctions.h"
 
+#ifdef ATS_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,121 @@
--- Call-records database, Oracle form: the four objects the client reads, for the
--- administrator who sets them up in the schema of the user the client logs in as
--- (vedun), or elsewhere with synonyms under these plain names.
--- The client only reads them. How the exchange's records reach ats_call is up to the site;
--- v_ats_2 derives the day, hour and weekday from start_time, so they always agree.
--- Run in SQL*Plus or SQLcl as that user.
+-- Call-records database, Oracle form: the four objects the client reads (v_ats_2, v_days,
+-- ATS_DB, vedun_holding), the tables behind them, and a read-only role through which a
+-- reporting user sees them under those plain names.
+--
+-- Run it in SQL*Plus or SQLcl, connected as the schema that is to own the call records
+-- (for example ATS), not as the reporting user:
+--     sqlplus ats@CALLS @data/schema_oracle.sql
+-- First set the reporting user's name in the DEFINE below (the user of the client's
+-- settings file, vedun by default). That user must exist and be able to log in:
+--     CREATE USER vedun IDENTIFIED BY "...";
+--     GRANT CREATE SESSION TO vedun;
+-- (done by a DBA; the user needs no other privilege and no quota).
+--
+-- Privileges of the owning schema that runs this script:
+--     CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE ROLE, CREATE ANY SYNONYM,
+--     and a quota on its default tablespace (about 5 MB for the calendar, plus the calls).
+--
+-- The script can be run again: each object is dropped first when it is there. Running it
+-- again therefore DROPS THE CALL RECORDS and holdings with their tables; it is for
+-- setting up, not for a database in use.
+--
+-- The client only reads these objects. How the exchange's records reach ats_call is up to
+-- the site; v_ats_2 derives the day, hour and weekday from start_time, so they always
+-- agree. The client's statements give every date with to_date('DD.MM.YYYY ...') and so do
+-- not depend on the session's NLS_DATE_FORMAT or NLS_TERRITORY.
+
+DEFINE report_user = VEDUN
+DEFINE report_role = ATS_REPORT_READER
+
+WHENEVER SQLERROR EXIT SQL.SQLCODE ROLLBACK
+SET DEFINE ON
+SET VERIFY OFF
+
+-- The owning schema's name, for the synonyms.
+COLUMN owner_name NEW_VALUE owner_name NOPRINT
+SELECT USER AS owner_name FROM dual;
+
+-- The reporting user sees the objects through synonyms in its own schema; they would
+-- clash with the objects themselves if it were the owner.
+BEGIN
+    IF UPPER('&report_user') = USER THEN
+        RAISE_APPLICATION_ERROR(-20001, 'Run this script as the owner of the call records, '
+            || 'not as the reporting user &report_user (set report_user at its top).');
+    END IF;
+END;
+/
+
+-- ---------------------------------------------------------------------------------------
+-- Drop what is there. ORA-00942: no such table or view; ORA-01418: no such index;
+-- ORA-01919: no such role. Any other error stops the script.
+-- ---------------------------------------------------------------------------------------
+BEGIN
+    EXECUTE IMMEDIATE 'DROP VIEW v_ats_2';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -942 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP VIEW v_days';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -942 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP INDEX ats_call_company_start';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -1418 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP INDEX ats_call_start';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -1418 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP TABLE ats_call CASCADE CONSTRAINTS PURGE';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -942 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP TABLE ats_calendar CASCADE CONSTRAINTS PURGE';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -942 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP TABLE ATS_DB CASCADE CONSTRAINTS PURGE';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -942 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP TABLE vedun_holding CASCADE CONSTRAINTS PURGE';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -942 THEN RAISE; END IF;
+END;
+/
+BEGIN
+    EXECUTE IMMEDIATE 'DROP ROLE &report_role';
+EXCEPTION
+    WHEN OTHERS THEN
+        IF SQLCODE != -1919 THEN RAISE; END IF;
+END;
+/
+
+-- ---------------------------------------------------------------------------------------
+-- The objects.
+-- ---------------------------------------------------------------------------------------
 
 -- Holdings (client companies). The client's company lookup shows NAME and keys on ID;
 -- the main window starts on ID 1, so a holding with ID 1 must exist.
@@ -39,9 +151,11 @@ CREATE TABLE ats_call (
 CREATE INDEX ats_call_company_start ON ats_call (id_company, start_time);
 CREATE INDEX ats_call_start ON ats_call (start_time);
 
--- The call records as the client reads them.
---   cdate      the day of start_time, without time of day (same type as v_days.day)
---   hon        the hour of start_time, 0 .. 23
+-- The call records as the client reads them. Its statements bound start_time with
+-- to_date(...) on both sides of BETWEEN, group on cdate or hon, and sum inp, outp,
+-- InpCalls and OutpCalls.
+--   cdate      the day of start_time, without time of day (a DATE, as v_days.day)
+--   hon        the hour of start_time, 0 .. 23 (the client shows hon + 1)
 --   dayofweek  1 Monday .. 7 Sunday, whatever NLS_TERRITORY says (days since the ISO
 --              week's Monday)
 CREATE OR REPLACE VIEW v_ats_2 AS
@@ -78,11 +192,28 @@ COMMIT;
 CREATE OR REPLACE VIEW v_days AS
 SELECT day, dayofweek FROM ats_calendar;
 
--- The client compares date texts 'DD.MM.YYYY' with start_time through the session's
--- default date format, so the sessions it opens must read that form, for example by a
--- logon trigger of the client's user:
---   CREATE OR REPLACE TRIGGER vedun_date_format AFTER LOGON ON vedun.SCHEMA
---   BEGIN
---       EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_DATE_FORMAT = ''DD.MM.YYYY HH24:MI:SS''';
---   END;
---   /
+-- ---------------------------------------------------------------------------------------
+-- The reporting role: SELECT on exactly the four objects the client reads, nothing else
+-- (not the tables behind the views). Its creator holds it WITH ADMIN OPTION and so may
+-- grant it. A user who is logged in gets the role at the next login.
+-- ---------------------------------------------------------------------------------------
+CREATE ROLE &report_role;
+GRANT SELECT ON v_ats_2 TO &report_role;
+GRANT SELECT ON v_days TO &report_role;
+GRANT SELECT ON ATS_DB TO &report_role;
+GRANT SELECT ON vedun_holding TO &report_role;
+GRANT &report_role TO &report_user;
+
+-- Private synonyms in the reporting user's schema, so that the client's unqualified names
+-- find the owner's objects. Private rather than public: public synonyms are seen by every
+-- user of the database and would catch any other application's v_days or ATS_DB; these
+-- concern the reporting user alone. (With public synonyms instead, the owner needs CREATE
+-- PUBLIC SYNONYM and DROP PUBLIC SYNONYM rather than CREATE ANY SYNONYM.) CREATE OR
+-- REPLACE makes them again on every run. For a second reporting user, grant the role
+-- and make the same four synonyms in that user's schema.
+CREATE OR REPLACE SYNONYM &report_user..v_ats_2 FOR &owner_name..v_ats_2;
+CREATE OR REPLACE SYNONYM &report_user..v_days FOR &owner_name..v_days;
+CREATE OR REPLACE SYNONYM &report_user..ATS_DB FOR &owner_name..ATS_DB;
+CREATE OR REPLACE SYNONYM &report_user..vedun_holding FOR &owner_name..vedun_holding;
+
+WHENEVER SQLERROR CONTINUE

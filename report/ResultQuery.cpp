@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <limits>
+
 namespace {
 
 bool isDigits(const QString &s, int from, int n)
@@ -77,6 +79,35 @@ QVariant ResultQuery::normalise(const QVariant &v)
     }
 }
 
+QVariant ResultQuery::bindable(const QVariant &v)
+{
+    const int type = v.typeId();
+    if (v.isNull()) {
+        // A text keeps its type; anything else is compared with numbers.
+        return type == QMetaType::QString ? QVariant(QMetaType::fromType<QString>())
+                                          : QVariant(QMetaType::fromType<int>());
+    }
+    switch (type) {
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::UInt: {
+        const qlonglong n = v.toLongLong();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return int(n);
+        return QString::number(n);
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong n = v.toULongLong();
+        if (n <= qulonglong(std::numeric_limits<int>::max()))
+            return int(n);
+        return QString::number(n);
+    }
+    default:
+        return v;
+    }
+}
+
 bool ResultQuery::open(DbError *error)
 {
     close();
@@ -91,9 +122,10 @@ bool ResultQuery::open(DbError *error)
             *error = DbError{tr("Нет соединения с базой данных"), QString()};
         return false;
     }
+    const bool native = db.driverName() == QLatin1String("QSQLITE");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (db.driverName() != QLatin1String("QSQLITE"))
+    if (!native)
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.prepare(m_sql)) {
         if (error)
@@ -101,7 +133,7 @@ bool ResultQuery::open(DbError *error)
         return false;
     }
     for (const BoundValue &b : m_binds)
-        q.bindValue(QLatin1Char(':') + b.name, b.value);
+        q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
     if (!q.exec()) {
         if (error)
             *error = toDbError(q.lastError());

@@ -55,6 +55,14 @@ public:
 
     static QVariant normalise(const QVariant &v);
 
+    // A value as it is bound on a server: whole numbers as 32-bit integers where they
+    // fit, otherwise as decimal text (Oracle's ODBC driver refuses 64-bit integer binds;
+    // text compared with a NUMBER column is converted to a number, exactly, and the
+    // column's index still serves); a null as a typed null (an untyped one goes to ODBC
+    // as binary, which Oracle will not compare with a NUMBER). SQLite takes the values
+    // as they are.
+    static QVariant bindable(const QVariant &v);
+
 signals:
     void opened();
     void closed();

@@ -12,7 +12,7 @@ shift || true
 # what `cpack -G DEB` needs to compute the package's dependencies.
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev
-          libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst
+          libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst libsqliteodbc
           fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
           poppler-utils appstream desktop-file-utils groff-base file
           clang libclang-rt-14-dev)

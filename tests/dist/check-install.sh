@@ -19,6 +19,7 @@ for f in bin/ats-report bin/ats-demo-db \
          share/man/man1/ats-report.1.gz share/man/man1/ats-demo-db.1.gz; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
+[ -f "$prefix/lib/ats-report/ats_functions.so" ] || fail "not installed: lib/ats-report/ats_functions.so"
 
 desktop-file-validate "$prefix/share/applications/org.atsreport.AtsReport.desktop"
 grep -q '^Name\[ru\]=Отчёты АТС$' "$prefix/share/applications/org.atsreport.AtsReport.desktop" \

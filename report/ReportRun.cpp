@@ -1,0 +1,37 @@
+#include "report/ReportRun.h"
+
+#include "report/Clock.h"
+#include "report/DayCount.h"
+#include "report/DayNumber.h"
+#include "report/ResultQuery.h"
+
+namespace ReportRun {
+
+bool endOfDay(qint64 lastDay, bool asked)
+{
+    const QDate last = DayNumber::toDate(lastDay);
+    return asked || !last.isValid() || Clock::today() > last;
+}
+
+void complete(ReportChoices *c)
+{
+    c->dayCount = DayCount::compute(c->firstDay, c->lastDay, c->excluded).text;
+    c->timeOfDay = Clock::now().time();
+    c->endOfDay = endOfDay(c->lastDay, c->endOfDay);
+}
+
+Outcome execute(ResultQuery *result, const QString &sql, const QList<BoundValue> &binds, bool callCount)
+{
+    result->close();
+    result->setSql(sql);
+    result->setBinds(binds);
+    Outcome out;
+    if (!result->open(&out.error))
+        return out;
+    out.ran = true;
+    out.rowCount = Totals::rowCountText(result->rowCount());
+    out.totals = Totals::compute(*result, callCount);
+    return out;
+}
+
+} // namespace ReportRun
