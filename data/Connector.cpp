@@ -28,7 +28,9 @@ namespace {
 DbError fromSql(const QSqlError &e)
 {
     DbError d;
-    d.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    // Oracle ends its messages with a line break (QOCI and QODBC pass it on): it would put
+    // the code that follows the message on a line of its own.
+    d.message = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
     d.code = e.nativeErrorCode();
     return d;
 }

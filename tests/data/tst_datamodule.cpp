@@ -1,9 +1,11 @@
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/LoginPrompt.h"
+#include "data/OracleLogin.h"
 #include "data/Settings.h"
 #include "data/TDMC.h"
 
+#include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
 
@@ -37,6 +39,22 @@ ConnectionSettings embedded(const QString &file)
     return s;
 }
 
+// The settings of a server route: the shaped driver's name, the fixture as its database.
+ConnectionSettings serverRoute(Route route, const QString &file)
+{
+    ConnectionSettings s;
+    s.driver = routeDriver(route);
+    s.database = file;
+    return s;
+}
+
+QList<Route> serverRoutes()
+{
+    QList<Route> r = allRoutes();
+    r.removeAll(Route::Sqlite);
+    return r;
+}
+
 ConnectionSettings server()
 {
     ConnectionSettings s;
@@ -65,6 +83,7 @@ class tst_DataModule : public QObject
 private slots:
     void cleanup()
     {
+        OracleShapedDriver::script().reset();
         QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
@@ -287,6 +306,185 @@ private slots:
             QCOMPARE(errors.shown.size(), 1);
             QVERIFY2(errors.shown.first().contains(shown), qPrintable(errors.shown.first()));
         }
+    }
+
+    // The same login flow through the real connector on drivers that answer as Oracle's
+    // do: the driver's own error decides, as QSqlDatabase reports it.
+    void loginFlowOnDrivers_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("errorsShown");
+        using A = QList<std::optional<QString>>;
+        const auto row = [](const char *name, const A &answers, bool starts, bool connected, int asked, int shown) {
+            addRouteRows(name, [&](QTestData &d) { d << answers << starts << connected << asked << shown; },
+                         serverRoutes());
+        };
+        row("right at once", A{QStringLiteral("right")}, true, true, 1, 0);
+        row("wrong then right", A{QStringLiteral("x"), QStringLiteral("right")}, true, true, 2, 1);
+        row("empty then right", A{QString(), QStringLiteral("right")}, true, true, 2, 1);
+        row("three wrong", A{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, false, false, 3, 2);
+        row("cancel then confirm", A{std::nullopt, QStringLiteral("right")}, true, true, 2, 0);
+        row("all cancelled", A{}, true, false, 5, 0);
+    }
+
+    void loginFlowOnDrivers()
+    {
+        QFETCH(Route, route);
+        QFETCH(QList<std::optional<QString>>, answers);
+        QFETCH(bool, starts);
+        QFETCH(bool, connected);
+        QFETCH(int, asked);
+        QFETCH(int, errorsShown);
+        FixtureDb fx;
+        fx.addStandardLists();
+        SqlConnector connector;
+        ScriptedPrompt prompt;
+        prompt.answers = answers;
+        RecordingErrors errors;
+        TDMC dmc;
+        QString fatal;
+        QCOMPARE(dmc.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &fatal), starts);
+        QCOMPARE(dmc.isConnected(), connected);
+        QCOMPARE(prompt.asked, asked);
+        QCOMPARE(errors.shown.size(), errorsShown);
+        QCOMPARE(OracleShapedDriver::script().attempts, int(std::count_if(answers.begin(), answers.end(),
+                                                                           [](const auto &a) { return bool(a); })));
+        for (const QString &e : std::as_const(errors.shown)) {
+            QVERIFY2(e.startsWith(QLatin1String("ORA-0")) || e.startsWith(QLatin1String("[Oracle][ODBC][Ora]ORA-0")),
+                     qPrintable(e));
+            QVERIFY2(e == e.trimmed(), qPrintable(e)); // Oracle's line break at the end is not shown
+        }
+        if (!starts)
+            QVERIFY2(fatal.contains(QStringLiteral("трёх")) && fatal.contains(QLatin1String("ORA-01017")),
+                     qPrintable(fatal));
+        if (connected) {
+            QVERIFY(dmc.QTRN->isOpen() && dmc.OCIQuery2->isOpen() && dmc.QHoldings->isOpen());
+            QCOMPARE(dmc.OCIQuery2->columnNames(), (QStringList{"CDATE", "I", "TMI", "O", "TMO"}));
+            QCOMPARE(dmc.holdingName(2), QStringLiteral("АО Телеком"));
+            QCOMPARE(dmc.holdingKey(QStringLiteral("ао телеком")), QVariant(2LL));
+        }
+        if (starts && !connected)
+            QVERIFY(!dmc.QTRN->isOpen() && !dmc.OCIQuery2->isOpen() && !dmc.QHoldings->isOpen());
+    }
+
+    // Oracle's answers to a login by their codes, as the drivers give them.
+    void loginAnswersOnDrivers_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<int>("code");      // the server's first answer
+        QTest::addColumn<int>("asked");     // logins asked for, of "right" each time
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("shown"); // what the operator is told (an error or a warning)
+        QTest::addColumn<QString>("fatal"); // the start-up failure, empty when it starts
+        const auto row = [](const char *name, int code, int asked, bool connected, const QString &shown,
+                            const QString &fatal) {
+            addRouteRows(name, [&](QTestData &d) { d << code << asked << connected << shown << fatal; },
+                         serverRoutes());
+        };
+        row("1017 wrong password", 1017, 2, true, "ORA-01017", "");
+        row("1005 empty password", 1005, 2, true, "ORA-01005", "");
+        row("28000 locked", 28000, 1, false, "", "Учётная запись заблокирована");
+        row("28001 expired", 28001, 1, false, "", "Срок действия пароля истёк");
+        row("12154 name", 12154, 1, false, "", "Имя базы данных не найдено");
+        row("12514 service", 12514, 1, false, "", "не знает такой службы");
+        row("12541 listener", 12541, 1, false, "", "нет прослушивателя");
+        row("12170 timeout", 12170, 1, false, "", "истекло время подключения");
+        row("28002 will expire", 28002, 1, true, "Срок действия пароля скоро истечёт", "");
+    }
+
+    void loginAnswersOnDrivers()
+    {
+        QFETCH(int, code);
+        QFETCH(Route, route);
+        QFETCH(int, asked);
+        QFETCH(bool, connected);
+        QFETCH(QString, shown);
+        QFETCH(QString, fatal);
+        FixtureDb fx;
+        fx.addStandardLists();
+        OracleShapedDriver::script().answers = {code};
+        SqlConnector connector;
+        ScriptedPrompt prompt;
+        prompt.answers = {QStringLiteral("right"), QStringLiteral("right"), QStringLiteral("right")};
+        RecordingErrors errors;
+        TDMC dmc;
+        QString why;
+        QCOMPARE(dmc.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &why), fatal.isEmpty());
+        QCOMPARE(prompt.asked, asked);
+        QCOMPARE(dmc.isConnected(), connected);
+        if (fatal.isEmpty()) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        } else {
+            QVERIFY2(why.contains(fatal), qPrintable(why));
+            QVERIFY2(why.contains(OracleShapedDriver::oracleText(code).trimmed()), qPrintable(why));
+        }
+        if (code == 28002)
+            QEXPECT_FAIL("", "QOCI and QODBC take a login that succeeds with a warning as plain success and keep "
+                             "no error of it: the warning never reaches the program", Continue);
+        QCOMPARE(errors.shown.size(), shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty() && !errors.shown.isEmpty())
+            QVERIFY2(errors.shown.first().contains(shown), qPrintable(errors.shown.first()));
+    }
+
+    // A session that drops under a statement: the connection still says it is open, the
+    // statement fails with ORA-03113, and the next report logs in again (asking for the
+    // password, which the first login used up) and runs.
+    void lostSessionLogsInAgain_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (Route r : serverRoutes())
+            QTest::newRow(routeName(r)) << r;
+    }
+
+    void lostSessionLogsInAgain()
+    {
+        QFETCH(Route, route);
+        FixtureDb fx;
+        fx.addStandardLists();
+        fx.addCall(QStringLiteral("2001-12-03 10:00:00"), 3725, 61);
+        SqlConnector connector;
+        ScriptedPrompt prompt;
+        prompt.answers = {QStringLiteral("right"), QStringLiteral("right")};
+        RecordingErrors errors;
+        TDMC dmc;
+        QString fatal;
+        QVERIFY2(dmc.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &fatal), qPrintable(fatal));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
+        OracleShapedDriver *driver = OracleShapedDriver::of(QSqlDatabase::database());
+        QVERIFY(driver);
+        driver->drop();
+
+        DbError e;
+        QVERIFY(!dmc.OCIQuery2->open(&e));
+        QCOMPARE(OracleLogin::code(e), 3113);
+        QVERIFY(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+        dmc.noteError(e);
+        QVERIFY(!dmc.isConnected());
+        QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+        QCOMPARE(prompt.asked, 1);
+
+        QString why;
+        QVERIFY2(dmc.refreshConnection(&why), qPrintable(why));
+        QCOMPARE(prompt.asked, 2);
+        QVERIFY(!driver->isDropped());
+        QVERIFY2(dmc.OCIQuery2->open(&e), qPrintable(e.text()));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
+        QCOMPARE(dmc.OCIQuery2->value(0, QStringLiteral("TMI")).toString(), QStringLiteral("01:02:05"));
+        QVERIFY(errors.shown.isEmpty());
+
+        // An error that is no lost session keeps the connection.
+        driver->failNextExec(1722, QStringLiteral("invalid number"));
+        QVERIFY(!dmc.OCIQuery2->open(&e));
+        QCOMPARE(OracleLogin::code(e), 1722);
+        dmc.noteError(e);
+        QVERIFY(dmc.isConnected());
+        QVERIFY2(dmc.refreshConnection(&why), qPrintable(why));
+        QCOMPARE(prompt.asked, 2);
+        QVERIFY(dmc.OCIQuery2->open(&e));
     }
 
     void embeddedFileIsNeverWritten()

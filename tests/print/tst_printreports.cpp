@@ -1,7 +1,12 @@
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
+#include "report/DayCount.h"
 #include "report/DayNumber.h"
 #include "report/ResultQuery.h"
+#include "report/StatementBuilder.h"
+
+#include "../common/DriverRoutes.h"
+#include "../common/FixtureDb.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,6 +35,17 @@ const PreparedItem *chartOf(const PreparedDocument &doc)
             if (i.kind == PreparedItem::Chart)
                 return &i;
     return nullptr;
+}
+
+// Every text the document prints, in print order, with the object that prints it.
+QStringList allTexts(const PreparedDocument &doc)
+{
+    QStringList texts;
+    for (const PreparedPage &p : doc.pages)
+        for (const PreparedItem &i : p.items)
+            if (i.kind == PreparedItem::Text)
+                texts << i.object + QLatin1String(": ") + i.text;
+    return texts;
 }
 
 QString run(const QString &tool, const QStringList &args)
@@ -250,6 +266,116 @@ private slots:
         QCOMPARE(textOf(c, "Memo2"), QStringList{"30.11.2001"});
         QCOMPARE(textOf(c, "Memo1").last(), QStringLiteral("по тел. номеру: 555, по TRUNK'у: "));
         QCOMPARE(chartOf(c)->chart.series, chartOf(a)->chart.series);
+    }
+
+    // The printed figures, texts and chart of each report shape are the same on the
+    // Oracle-shaped routes as on QSQLITE, with calls whose incoming or outgoing duration is
+    // NULL and an hour and a day without any incoming duration (a NULL I there).
+    void sameDocumentOnEveryRoute_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("calls");
+        QTest::addColumn<QStringList>("memo5"); // the printed totals
+        QList<Route> oracle = allRoutes();
+        oracle.removeAll(Route::Sqlite);
+        const auto totals = [](int all, int in, int out, const char *unit) {
+            return QStringList{QStringLiteral("Общая занятость: %1 %2").arg(all).arg(QString::fromUtf8(unit)),
+                               QStringLiteral("из них"),
+                               QStringLiteral("   входящих: %1 %2").arg(in).arg(QString::fromUtf8(unit)),
+                               QStringLiteral("   исходящих: %1 %2").arg(out).arg(QString::fromUtf8(unit))};
+        };
+        // Minutes of the hours averaged over the period's 6 days: in 1.08 + 4.16 + 10.35 + NULL,
+        // out 0.28 + 0 + 0.17 + 0.13; of the days: in 5 + 24.96 + 1.5 + NULL + 62.08,
+        // out 1.67 + 0 + NULL + 0.75 + 1.02. Calls: 4 in, 4 out.
+        const QStringList hours = totals(16, 16, 1, "мин."), days = totals(97, 94, 3, "мин."),
+                          calls = totals(8, 4, 4, "зв.");
+        for (Route r : oracle) {
+            QTest::addRow("%s: hours, durations", routeName(r)) << r << 0 << false << hours;
+            QTest::addRow("%s: hours, calls", routeName(r)) << r << 0 << true << calls;
+            QTest::addRow("%s: days, durations", routeName(r)) << r << 1 << false << days;
+            QTest::addRow("%s: days, calls", routeName(r)) << r << 1 << true << calls;
+        }
+    }
+
+    void sameDocumentOnEveryRoute()
+    {
+        QFETCH(Route, route);
+        QFETCH(int, kind);
+        QFETCH(bool, calls);
+        QFETCH(QStringList, memo5);
+        FixtureDb fx;
+        fx.addCall(QStringLiteral("2001-12-03 10:15:00"), 300, 100);
+        fx.addCall(QStringLiteral("2001-12-04 13:00:00"), 1497.5, 0);
+        fx.addCall(QStringLiteral("2001-12-07 09:00:00"), 3725, 61);
+        // Wednesday 10:30 without an outgoing duration; Thursday at 15 without incoming ones.
+        fx.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-05', 10, 3, '2001-12-05 10:30:00', 90, NULL,"
+                               " 1, 0, 1, 10, 100, 74951234567, '123')"));
+        fx.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-06', 15, 4, '2001-12-06 15:00:00', NULL, 20,"
+                               " 0, 1, 1, 10, 100, 74951234567, '123'),"
+                               " ('2001-12-06', 15, 4, '2001-12-06 15:20:00', NULL, 25,"
+                               " 0, 1, 1, 10, 100, 74951234567, '123')"));
+
+        ReportChoices c;
+        c.kind = kind;
+        c.callCount = calls;
+        c.endOfDay = true;
+        c.firstDay = DayNumber::fromDate(QDate(2001, 12, 3));
+        c.lastDay = DayNumber::fromDate(QDate(2001, 12, 9));
+        c.excluded[6] = true;
+        c.companyKey = qlonglong(1);
+        c.dayCount = DayCount::compute(c.firstDay, c.lastDay, c.excluded).text;
+        const Statement st = StatementBuilder::build(c);
+
+        struct Printed
+        {
+            PreparedDocument doc;
+            bool nullIn = false;
+        };
+        const auto printOn = [&](Route r, const QString &connection) {
+            Printed out;
+            QString why;
+            if (!openRoute(r, fx.path(), connection, &why)) {
+                qWarning("%s", qPrintable(why));
+                return out;
+            }
+            {
+                ResultQuery q;
+                q.setConnectionName(connection);
+                q.setSql(st.text());
+                q.setBinds(st.binds);
+                DbError e;
+                if (q.open(&e)) {
+                    for (int i = 0; i < q.rowCount(); ++i)
+                        out.nullIn = out.nullIn || q.value(i, 1).isNull();
+                    PrintReports reports(&q);
+                    Report &rep = reports.choose(kind);
+                    PrintReports::setVariables(rep, QString(), QString(), QDate(2001, 12, 3), QDate(2001, 12, 9),
+                                               calls);
+                    ReportError re;
+                    if (!rep.prepare(&out.doc, &re))
+                        qWarning("prepare: %s", qPrintable(re.text()));
+                } else {
+                    qWarning("%s", qPrintable(e.text()));
+                }
+            }
+            closeRoute(connection);
+            return out;
+        };
+        const Printed expected = printOn(Route::Sqlite, QStringLiteral("print-sqlite"));
+        const Printed actual = printOn(route, QStringLiteral("print-route"));
+        QVERIFY(!expected.doc.pages.isEmpty());
+        QCOMPARE(expected.nullIn, !calls);
+        QCOMPARE(actual.nullIn, !calls);
+        // Not the empty totals of a result without rows.
+        QVERIFY2(!textOf(expected.doc, "Memo5").first().contains(QLatin1String(":  ")),
+                 qPrintable(textOf(expected.doc, "Memo5").first()));
+        QCOMPARE(textOf(expected.doc, "Memo5"), memo5);
+        QCOMPARE(allTexts(actual.doc), allTexts(expected.doc));
+        const PreparedItem *ce = chartOf(expected.doc), *ca = chartOf(actual.doc);
+        QVERIFY(ce && ca);
+        QCOMPARE(ca->chart.series, ce->chart.series);
+        QCOMPARE(ca->chart.series.at(1).size(), ce->chart.series.at(1).size());
     }
 
     void pdfDocuments_data()

@@ -1,4 +1,3 @@
-#include "data/SqliteFunctions.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
 #include "report/ResultQuery.h"
@@ -10,13 +9,20 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
+#include "../common/DriverRoutes.h"
+
+#include <memory>
+#include <optional>
 
 namespace {
 
-const char *const kConnection = "tst_reportexecution";
+const char *const kConnection = "tst_reportexecution";        // the route under test
+const char *const kWriter = "tst_reportexecution-writer";     // fills the fixture file
+const char *const kReference = "tst_reportexecution-sqlite";  // QSQLITE, to compare with
 
 qint64 day(int d) // a day of December 2001; 03.12.2001 is a Monday
 {
@@ -26,8 +32,8 @@ qint64 day(int d) // a day of December 2001; 03.12.2001 is a Monday
 struct Call
 {
     QDateTime start;
-    double inp = 60;
-    double outp = 30;
+    std::optional<double> inp = 60; // none: NULL
+    std::optional<double> outp = 30;
     qlonglong company = 1;
     qlonglong calling = 100;
     QString called = QStringLiteral("200");
@@ -48,6 +54,31 @@ ReportChoices choices(int kind, bool callCount, int first, int last)
     return c;
 }
 
+QString shown(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : QStringLiteral("%1(%2)").arg(v.toString(), v.typeName());
+}
+
+bool isNumber(const QVariant &v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+}
+
+// Two normalised values of one cell hold the same: numbers by value (SQLite keeps whole
+// numbers as integers, Oracle every NUMBER as a double), and an empty text is NULL, as
+// Oracle keeps no empty strings.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const auto blank = [](const QVariant &v) {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    if (blank(a) || blank(b))
+        return blank(a) && blank(b);
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
+    return a.typeId() == b.typeId() && a == b;
+}
+
 } // namespace
 
 class tst_ReportExecution : public QObject
@@ -63,33 +94,41 @@ private slots:
     void periodBounds();
     void invertedPeriodIsEmpty_data();
     void invertedPeriodIsEmpty();
+    void hourDivisor_data();
     void hourDivisor();
     void timeTexts_data();
     void timeTexts();
     void numberAndTextFilters_data();
     void numberAndTextFilters();
+    void zeroRowsKeepToTheCompany_data();
     void zeroRowsKeepToTheCompany();
+    void hoursAscending_data();
     void hoursAscending();
+    void durationBeyondWhatTextsHold_data();
     void durationBeyondWhatTextsHold();
+    void routeAnswersInItsOwnShape_data();
+    void routeAnswersInItsOwnShape();
+    void sameRowsAndTotalsAsSqlite_data();
+    void sameRowsAndTotalsAsSqlite();
 
 private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
     void add(const Call &call);
     // Runs the statement for c; fails the test when the database refuses it.
-    bool run(const ReportChoices &c, ResultQuery *result);
+    bool run(const ReportChoices &c, ResultQuery *result, const char *connection = kConnection);
 };
 
+// Every case runs on a fixture file that each route opens: QSQLITE as the program does,
+// or a driver that answers as Oracle's do.
 void tst_ReportExecution::init()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                QLatin1String(kConnection));
-    db.setDatabaseName(QStringLiteral(":memory:"));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_file = m_dir->filePath(QStringLiteral("calls.db"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kWriter));
+    db.setDatabaseName(m_file);
     QVERIFY(db.open());
-    const QVariant handle = db.driver()->handle();
-    QCOMPARE(QByteArray(handle.typeName()), QByteArray("sqlite3*"));
-    QString error;
-    QVERIFY2(SqliteFunctions::registerAll(*static_cast<sqlite3 *const *>(handle.constData()),
-                                          &error),
-             qPrintable(error));
 
     QSqlQuery q(db);
     for (const char *sql : {
@@ -110,36 +149,44 @@ void tst_ReportExecution::init()
         q.addBindValue(d.dayOfWeek());
         QVERIFY(q.exec());
     }
+    QString why;
+    QVERIFY2(openRoute(currentRoute(), m_file, QLatin1String(kConnection), &why), qPrintable(why));
 }
 
 void tst_ReportExecution::cleanup()
 {
-    QSqlDatabase::database(QLatin1String(kConnection), false).close();
-    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    for (const char *name : {kConnection, kReference, kWriter})
+        closeRoute(QLatin1String(name));
+    OracleShapedDriver::script().reset();
+    m_dir.reset();
 }
 
 void tst_ReportExecution::add(const Call &call)
 {
-    QSqlQuery q(QSqlDatabase::database(QLatin1String(kConnection)));
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(kWriter)));
     q.prepare(QStringLiteral("INSERT INTO v_ats_2 VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const auto duration = [](const std::optional<double> &d) {
+        return d ? QVariant(*d) : QVariant(QMetaType::fromType<double>());
+    };
     for (const QVariant &v : QVariantList{
              call.start.date().toString(Qt::ISODate), call.start.time().hour(),
              call.start.date().dayOfWeek(),
-             call.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), call.inp, call.outp,
+             call.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), duration(call.inp),
+             duration(call.outp),
              call.inpCalls, 1, call.company, 1, 1, call.calling, call.called})
         q.addBindValue(v);
     if (!q.exec())
         qFatal("insert failed: %s", qPrintable(q.lastError().text()));
 }
 
-bool tst_ReportExecution::run(const ReportChoices &c, ResultQuery *result)
+bool tst_ReportExecution::run(const ReportChoices &c, ResultQuery *result, const char *connection)
 {
     const Statement s = StatementBuilder::build(c);
     if (!s.bindError.isEmpty()) {
         qWarning("%s", qPrintable(s.bindError));
         return false;
     }
-    result->setConnectionName(QLatin1String(kConnection));
+    result->setConnectionName(QLatin1String(connection));
     result->setSql(s.text());
     result->setBinds(s.binds);
     DbError error;
@@ -152,9 +199,10 @@ bool tst_ReportExecution::run(const ReportChoices &c, ResultQuery *result)
 
 void tst_ReportExecution::zeroRows_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<bool>("callCount");
-    QTest::newRow("calls") << true;
-    QTest::newRow("durations") << false;
+    addRouteRows("calls", [](QTestData &d) { d << true; });
+    addRouteRows("durations", [](QTestData &d) { d << false; });
 }
 
 // A week with calls on Monday, Wednesday and the excluded Saturday: one row per day but
@@ -172,7 +220,8 @@ void tst_ReportExecution::zeroRows()
     ResultQuery r;
     QVERIFY(run(c, &r));
     QCOMPARE(r.columnCount(), callCount ? 3 : 5);
-    QCOMPARE(r.columnNames().first(), QStringLiteral("cdate"));
+    // SQLite names a plain column as the table declares it; Oracle in upper case.
+    QCOMPARE(r.columnNames().first(), isOracleRoute(currentRoute()) ? QStringLiteral("CDATE") : QStringLiteral("cdate"));
 
     const QList<int> days{3, 4, 5, 6, 7, 9};
     QCOMPARE(r.rowCount(), days.size());
@@ -193,26 +242,23 @@ void tst_ReportExecution::zeroRows()
 
 void tst_ReportExecution::periodBounds_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<bool>("endOfDay");
     QTest::addColumn<QTime>("now");
     QTest::addColumn<bool>("inside");
 
     const QTime noon(12, 0);
-    QTest::newRow("last second, end of day")
-        << QDateTime(QDate(2001, 12, 5), QTime(23, 59, 59)) << true << noon << true;
-    QTest::newRow("first midnight") << QDateTime(QDate(2001, 12, 3), QTime(0, 0)) << true << noon
-                                    << true;
-    QTest::newRow("second before first day")
-        << QDateTime(QDate(2001, 12, 2), QTime(23, 59, 59)) << true << noon << false;
-    QTest::newRow("at 09:05:07") << QDateTime(QDate(2001, 12, 5), QTime(9, 5, 7)) << false
-                                 << QTime(9, 5, 7) << true;
-    QTest::newRow("one second after 09:05:07")
-        << QDateTime(QDate(2001, 12, 5), QTime(9, 5, 8)) << false << QTime(9, 5, 7) << false;
-    QTest::newRow("at 14:05:07") << QDateTime(QDate(2001, 12, 5), QTime(14, 5, 7)) << false
-                                 << QTime(14, 5, 7) << true;
-    QTest::newRow("one second after 14:05:07")
-        << QDateTime(QDate(2001, 12, 5), QTime(14, 5, 8)) << false << QTime(14, 5, 7) << false;
+    const auto row = [](const char *name, const QDateTime &start, bool endOfDay, const QTime &now, bool inside) {
+        addRouteRows(name, [&](QTestData &d) { d << start << endOfDay << now << inside; });
+    };
+    row("last second, end of day", QDateTime(QDate(2001, 12, 5), QTime(23, 59, 59)), true, noon, true);
+    row("first midnight", QDateTime(QDate(2001, 12, 3), QTime(0, 0)), true, noon, true);
+    row("second before first day", QDateTime(QDate(2001, 12, 2), QTime(23, 59, 59)), true, noon, false);
+    row("at 09:05:07", QDateTime(QDate(2001, 12, 5), QTime(9, 5, 7)), false, QTime(9, 5, 7), true);
+    row("one second after 09:05:07", QDateTime(QDate(2001, 12, 5), QTime(9, 5, 8)), false, QTime(9, 5, 7), false);
+    row("at 14:05:07", QDateTime(QDate(2001, 12, 5), QTime(14, 5, 7)), false, QTime(14, 5, 7), true);
+    row("one second after 14:05:07", QDateTime(QDate(2001, 12, 5), QTime(14, 5, 8)), false, QTime(14, 5, 7), false);
 }
 
 // One call near a bound of 03.12 .. 05.12: counted or not in the hour report, and in the
@@ -244,12 +290,13 @@ void tst_ReportExecution::periodBounds()
 
 void tst_ReportExecution::invertedPeriodIsEmpty_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("callCount");
-    QTest::newRow("hours, calls") << int(ReportChoices::HourOfDay) << true;
-    QTest::newRow("hours, durations") << int(ReportChoices::HourOfDay) << false;
-    QTest::newRow("days, calls") << int(ReportChoices::DayByDay) << true;
-    QTest::newRow("days, durations") << int(ReportChoices::DayByDay) << false;
+    addRouteRows("hours, calls", [&](QTestData &d) { d << int(ReportChoices::HourOfDay) << true; });
+    addRouteRows("hours, durations", [&](QTestData &d) { d << int(ReportChoices::HourOfDay) << false; });
+    addRouteRows("days, calls", [&](QTestData &d) { d << int(ReportChoices::DayByDay) << true; });
+    addRouteRows("days, durations", [&](QTestData &d) { d << int(ReportChoices::DayByDay) << false; });
 }
 
 void tst_ReportExecution::invertedPeriodIsEmpty()
@@ -263,6 +310,11 @@ void tst_ReportExecution::invertedPeriodIsEmpty()
     ResultQuery r;
     QVERIFY(run(c, &r));
     QCOMPARE(r.rowCount(), 0);
+}
+
+void tst_ReportExecution::hourDivisor_data()
+{
+    addRouteRows();
 }
 
 // Five days: each hour's minutes and time texts are the period's sums divided by 5.
@@ -290,14 +342,15 @@ void tst_ReportExecution::hourDivisor()
 
 void tst_ReportExecution::timeTexts_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("minutes");
-    QTest::newRow("3725 s") << 3725.0 << "01:02:05" << 62.08;
-    QTest::newRow("59.6 s") << 59.6 << "00:01:00" << 0.99;
-    QTest::newRow("3599.5 s") << 3599.5 << "01:00:00" << 59.99;
-    QTest::newRow("59.4 s") << 59.4 << "00:00:59" << 0.99;
-    QTest::newRow("360000 s") << 360000.0 << "100:00:00" << 6000.0;
+    addRouteRows("3725 s", [&](QTestData &d) { d << 3725.0 << "01:02:05" << 62.08; });
+    addRouteRows("59.6 s", [&](QTestData &d) { d << 59.6 << "00:01:00" << 0.99; });
+    addRouteRows("3599.5 s", [&](QTestData &d) { d << 3599.5 << "01:00:00" << 59.99; });
+    addRouteRows("59.4 s", [&](QTestData &d) { d << 59.4 << "00:00:59" << 0.99; });
+    addRouteRows("360000 s", [&](QTestData &d) { d << 360000.0 << "100:00:00" << 6000.0; });
 }
 
 void tst_ReportExecution::timeTexts()
@@ -316,15 +369,16 @@ void tst_ReportExecution::timeTexts()
 
 void tst_ReportExecution::numberAndTextFilters_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<QString>("calling");
     QTest::addColumn<QString>("called");
     QTest::addColumn<qlonglong>("calls");
-    QTest::newRow("calling 0123 is 123") << "0123" << "" << qlonglong(1);
-    QTest::newRow("calling with blanks") << " 123 " << "" << qlonglong(1);
-    QTest::newRow("called 0123 is text") << "" << "0123" << qlonglong(10);
-    QTest::newRow("called 123") << "" << "123" << qlonglong(101);
-    QTest::newRow("called hostile") << "" << "' OR '1'='1" << qlonglong(0);
-    QTest::newRow("both") << "789" << "123" << qlonglong(100);
+    addRouteRows("calling 0123 is 123", [&](QTestData &d) { d << "0123" << "" << qlonglong(1); });
+    addRouteRows("calling with blanks", [&](QTestData &d) { d << " 123 " << "" << qlonglong(1); });
+    addRouteRows("called 0123 is text", [&](QTestData &d) { d << "" << "0123" << qlonglong(10); });
+    addRouteRows("called 123", [&](QTestData &d) { d << "" << "123" << qlonglong(101); });
+    addRouteRows("called hostile", [&](QTestData &d) { d << "" << "' OR '1'='1" << qlonglong(0); });
+    addRouteRows("both", [&](QTestData &d) { d << "789" << "123" << qlonglong(100); });
 }
 
 void tst_ReportExecution::numberAndTextFilters()
@@ -346,6 +400,11 @@ void tst_ReportExecution::numberAndTextFilters()
         QCOMPARE(r.value(0, 1).toLongLong(), calls);
 }
 
+void tst_ReportExecution::zeroRowsKeepToTheCompany_data()
+{
+    addRouteRows();
+}
+
 // Another company's calls neither count nor keep the zero row of their day away.
 void tst_ReportExecution::zeroRowsKeepToTheCompany()
 {
@@ -362,6 +421,11 @@ void tst_ReportExecution::zeroRowsKeepToTheCompany()
     QCOMPARE(r.value(2, 1).toLongLong(), 0);
 }
 
+void tst_ReportExecution::hoursAscending_data()
+{
+    addRouteRows();
+}
+
 // Hours come in numeric order whatever order the calls were stored in.
 void tst_ReportExecution::hoursAscending()
 {
@@ -375,7 +439,10 @@ void tst_ReportExecution::hoursAscending()
     QCOMPARE(hons, (QList<qlonglong>{1, 2, 10, 13, 24}));
 }
 
-
+void tst_ReportExecution::durationBeyondWhatTextsHold_data()
+{
+    addRouteRows();
+}
 
 // A call of 1e20 seconds: the time texts and the totals show marks, with no undefined
 // behaviour on the way (the suite runs under UBSan).
@@ -396,6 +463,116 @@ void tst_ReportExecution::durationBeyondWhatTextsHold()
                                                              : QStringLiteral("Всего входящих: 0:1:0"));
         QCOMPARE(t->totalOut, QStringLiteral("Всего исходящих: ###:##:##"));
     }
+}
+
+void tst_ReportExecution::routeAnswersInItsOwnShape_data()
+{
+    addRouteRows();
+}
+
+// The comparisons below prove something only while each route answers in its own shape:
+// SQLite's names and kinds, or Oracle's upper-case names, doubles, dates and no empty texts.
+void tst_ReportExecution::routeAnswersInItsOwnShape()
+{
+    add({QDateTime(QDate(2001, 12, 3), QTime(10, 15, 7)), std::nullopt, 30});
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(kConnection)));
+    q.setForwardOnly(true);
+    QVERIFY2(q.exec(QStringLiteral("SELECT cdate, start_time, hon+1 hon, inp, outp, called_number, '' e,"
+                                   " outp \"Mixed Case\" FROM v_ats_2")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QStringList names;
+    for (int i = 0; i < q.record().count(); ++i)
+        names << q.record().fieldName(i);
+    if (isOracleRoute(currentRoute())) {
+        QCOMPARE(names, (QStringList{"CDATE", "START_TIME", "HON", "INP", "OUTP", "CALLED_NUMBER", "E", "Mixed Case"}));
+        QCOMPARE(q.value(0), QVariant(QDateTime(QDate(2001, 12, 3), QTime(0, 0))));
+        QCOMPARE(q.value(1), QVariant(QDateTime(QDate(2001, 12, 3), QTime(10, 15, 7))));
+        QCOMPARE(q.value(2), QVariant(11.0));
+        QCOMPARE(q.value(4), QVariant(30.0));
+        QVERIFY(q.value(6).isNull());
+    } else {
+        QCOMPARE(names, (QStringList{"cdate", "start_time", "hon", "inp", "outp", "called_number", "e", "Mixed Case"}));
+        QCOMPARE(q.value(0), QVariant(QStringLiteral("2001-12-03")));
+        QCOMPARE(q.value(2), QVariant(11LL));
+        QCOMPARE(q.value(6), QVariant(QString()));
+    }
+    QVERIFY(q.value(3).isNull());
+    QCOMPARE(q.value(5), QVariant(QStringLiteral("200")));
+    QVERIFY(!q.next());
+
+    // A missing object: Oracle's number for it.
+    QVERIFY(!q.exec(QStringLiteral("SELECT * FROM v_nothing")));
+    if (isOracleRoute(currentRoute())) {
+        QCOMPARE(q.lastError().nativeErrorCode(), QStringLiteral("942"));
+        QVERIFY2(q.lastError().databaseText().contains(QLatin1String("ORA-00942")),
+                 qPrintable(q.lastError().databaseText()));
+    }
+}
+
+void tst_ReportExecution::sameRowsAndTotalsAsSqlite_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("callCount");
+    QList<Route> oracle = allRoutes();
+    oracle.removeAll(Route::Sqlite);
+    for (int kind : {int(ReportChoices::HourOfDay), int(ReportChoices::DayByDay)}) {
+        for (bool calls : {false, true}) {
+            const QByteArray name = QByteArray(kind == ReportChoices::HourOfDay ? "hours, " : "days, ")
+                                    + (calls ? "calls" : "durations");
+            addRouteRows(name.constData(), [&](QTestData &d) { d << kind << calls; }, oracle);
+        }
+    }
+}
+
+// Each report shape gives on an Oracle-shaped route the rows and totals that QSQLITE gives,
+// once the program has normalised them; among them calls without incoming or outgoing
+// durations, and an hour and a day whose calls have no incoming duration at all, where
+// Oracle's SUM is NULL.
+void tst_ReportExecution::sameRowsAndTotalsAsSqlite()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, callCount);
+    const auto at = [](int d, int h, int m) { return QDateTime(QDate(2001, 12, d), QTime(h, m)); };
+    add({at(3, 10, 15), 300, 100});
+    add({at(3, 10, 45), std::nullopt, 40, 1, 100, QStringLiteral("200"), 0});
+    add({at(4, 13, 0), 1497.5, 0});
+    add({at(5, 10, 30), 90, std::nullopt});
+    add({at(6, 15, 0), std::nullopt, 20, 1, 100, QStringLiteral("200"), 0});
+    add({at(6, 15, 20), std::nullopt, 25, 1, 100, QStringLiteral("200"), 0});
+    add({at(7, 9, 0), 3725, 61});
+    add({at(9, 9, 0), 500, 500}); // a Sunday, left out
+    ReportChoices c = choices(kind, callCount, 3, 9);
+    c.excluded[6] = true;
+
+    QString why;
+    QVERIFY2(openRoute(Route::Sqlite, m_file, QLatin1String(kReference), &why), qPrintable(why));
+    ResultQuery expected, actual;
+    QVERIFY(run(c, &expected, kReference));
+    QVERIFY(run(c, &actual));
+
+    QCOMPARE(actual.columnNames().join(QLatin1Char(',')).toUpper(),
+             expected.columnNames().join(QLatin1Char(',')).toUpper());
+    QCOMPARE(actual.rowCount(), expected.rowCount());
+    QVERIFY(expected.rowCount() >= 4);
+    bool nullIn = false;
+    for (int r = 0; r < expected.rowCount(); ++r) {
+        for (int col = 0; col < expected.columnCount(); ++col) {
+            const QVariant e = expected.value(r, col), a = actual.value(r, col);
+            QVERIFY2(sameValue(a, e), qPrintable(QStringLiteral("row %1, %2: %3, QSQLITE gives %4")
+                                                     .arg(r)
+                                                     .arg(expected.columnNames().at(col), shown(a), shown(e))));
+        }
+        nullIn = nullIn || expected.value(r, 1).isNull();
+    }
+    // The group without incoming durations is there to be compared.
+    QCOMPARE(nullIn, !callCount);
+
+    const auto te = Totals::compute(expected, callCount), ta = Totals::compute(actual, callCount);
+    QVERIFY(te && ta);
+    QCOMPARE(ta->totalIn, te->totalIn);
+    QCOMPARE(ta->totalOut, te->totalOut);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportExecution)
