@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OracleShapedDriver.h"
+#include "UnixOdbc.h"
 #include "data/SqliteFunctions.h"
 
 #include <QSqlDatabase>
@@ -11,20 +12,28 @@
 
 #include <sqlite3.h>
 
-// The ways a test reaches its SQLite fixture file: the embedded driver itself, and the
-// drivers shaped like Qt's Oracle routes. A database case runs once per route, from one
+// The ways a test reaches its SQLite fixture file: the embedded driver itself, the
+// drivers shaped like Qt's Oracle routes, and Qt's ODBC driver through a real driver
+// manager (unixODBC with the SQLite ODBC driver). A database case runs once per route, from one
 // `route` column of its _data() table. One more route is one more enum value and one more
 // case in each switch below.
 enum class Route {
     Sqlite,       // QSQLITE, as the program opens embedded files
     OracleShaped, // answers as QOCI does
     OdbcShaped,   // answers as QODBC over Oracle's ODBC driver does
+    UnixOdbc,     // QODBC, unixODBC and the SQLite ODBC driver with the program's functions
 };
 Q_DECLARE_METATYPE(Route)
 
 inline QList<Route> allRoutes()
 {
-    return {Route::Sqlite, Route::OracleShaped, Route::OdbcShaped};
+    return {Route::Sqlite, Route::OracleShaped, Route::OdbcShaped, Route::UnixOdbc};
+}
+
+// The routes whose logins and failures a test can script.
+inline QList<Route> shapedRoutes()
+{
+    return {Route::OracleShaped, Route::OdbcShaped};
 }
 
 inline const char *routeName(Route r)
@@ -36,6 +45,8 @@ inline const char *routeName(Route r)
         return "oracle-shaped";
     case Route::OdbcShaped:
         return "odbc-shaped";
+    case Route::UnixOdbc:
+        return "unixodbc";
     }
     return "?";
 }
@@ -51,6 +62,8 @@ inline QString routeDriver(Route r)
         return QLatin1String(OracleShapedDriver::ociName);
     case Route::OdbcShaped:
         return QLatin1String(OracleShapedDriver::odbcName);
+    case Route::UnixOdbc:
+        return QStringLiteral("QODBC");
     }
     return QString();
 }
@@ -59,7 +72,14 @@ inline QString routeDriver(Route r)
 // doubles, '' as NULL, ORA- errors).
 inline bool isOracleRoute(Route r)
 {
-    return r != Route::Sqlite;
+    return r == Route::OracleShaped || r == Route::OdbcShaped;
+}
+
+// The driver manager's files, with its trace, for the whole test process.
+inline UnixOdbc &unixOdbc()
+{
+    static UnixOdbc odbc;
+    return odbc;
 }
 
 // The route of the running test row.
@@ -92,8 +112,19 @@ void addRouteRows(const char *caseName, Values values, const QList<Route> &route
 // registers them; the shaped routes log in with the script's user and password.
 inline bool openRoute(Route r, const QString &file, const QString &connection, QString *why)
 {
+    QString connectTo = file;
+    if (r == Route::UnixOdbc) {
+        static const QString missing = unixOdbc().setUp(QString());
+        if (!missing.isEmpty()) {
+            *why = missing;
+            return false;
+        }
+        // Without a data source: the driver and the file in the connection string.
+        connectTo = QStringLiteral("DRIVER=%1;Database=%2;LoadExt=%3;NoCreat=1")
+                        .arg(QStringLiteral(ATS_SQLITE_ODBC_DRIVER), file, QStringLiteral(ATS_SQLITE_EXTENSION));
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(routeDriver(r), connection);
-    db.setDatabaseName(file);
+    db.setDatabaseName(connectTo);
     if (isOracleRoute(r)) {
         db.setUserName(OracleShapedDriver::script().user);
         db.setPassword(OracleShapedDriver::script().password);

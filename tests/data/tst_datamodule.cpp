@@ -50,9 +50,7 @@ ConnectionSettings serverRoute(Route route, const QString &file)
 
 QList<Route> serverRoutes()
 {
-    QList<Route> r = allRoutes();
-    r.removeAll(Route::Sqlite);
-    return r;
+    return shapedRoutes();
 }
 
 ConnectionSettings server()

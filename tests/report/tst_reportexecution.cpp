@@ -131,6 +131,8 @@ void tst_ReportExecution::init()
     QVERIFY(db.open());
 
     QSqlQuery q(db);
+    // A scratch file: no waiting for the disk after every row.
+    QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous = OFF")));
     for (const char *sql : {
              "CREATE TABLE v_ats_2(cdate TEXT, hon INTEGER, dayofweek INTEGER, start_time TEXT,"
              " inp REAL, outp REAL, InpCalls INTEGER, OutpCalls INTEGER, id_company INTEGER,"
