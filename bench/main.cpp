@@ -242,8 +242,7 @@ public:
         ConnectionSettings s;
         s.database = file;
         m_dmc = std::make_unique<TDMC>();
-        SqlConnector connector;
-        if (!m_dmc->load(s, &connector, nullptr, &m_errors, why))
+        if (!m_dmc->load(s, &m_connector, nullptr, &m_errors, why))
             return false;
         m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
         m_form->FormCreate();
@@ -282,6 +281,8 @@ public:
 
 private:
     Errors m_errors;
+    // The data module keeps using its connector (to open a changed file again).
+    SqlConnector m_connector;
     std::unique_ptr<TDMC> m_dmc;
     std::unique_ptr<TForm1> m_form;
 };
