@@ -510,7 +510,8 @@ int benchPdf(const QString &outDir)
     report.setVariable(QStringLiteral("AtDateTo"), QDate(2024, 12, 31));
     report.setVariable(QStringLiteral("atUNIT"), QStringLiteral("мин."));
     MemoryDataSet rows = dayRows366();
-    report.setDataSet(&rows);
+    report.setDataSet(&rows, QString::fromLatin1(PrintReports::dataSetName),
+                      QString::fromLatin1(PrintReports::queryName));
     const QString file = QDir(outDir).filePath(QStringLiteral("days-366.pdf"));
     SampleSet prepareMs, pdfMs, bothMs;
     int pages = 0;

@@ -18,17 +18,17 @@ QStringList textOf(const PreparedDocument &doc, const QString &object)
     QStringList lines;
     for (const PreparedPage &p : doc.pages)
         for (const PreparedItem &i : p.items)
-            if (i.kind == PreparedItem::Text && i.object == object)
-                lines << i.text;
+            if (const auto *t = std::get_if<PreparedText>(&i); t && t->object == object)
+                lines << t->text;
     return lines;
 }
 
-const PreparedItem *chartOf(const PreparedDocument &doc)
+const PreparedChart *chartOf(const PreparedDocument &doc)
 {
     for (const PreparedPage &p : doc.pages)
         for (const PreparedItem &i : p.items)
-            if (i.kind == PreparedItem::Chart)
-                return &i;
+            if (const auto *c = std::get_if<PreparedChart>(&i))
+                return c;
     return nullptr;
 }
 
@@ -78,7 +78,7 @@ private slots:
         const PreparedDocument doc = print(0, QDate(2001, 12, 1), QDate(2001, 12, 7));
         QVERIFY(!doc.landscape);
         QCOMPARE(doc.pages.size(), 1);
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QVERIFY(!chart->chart.backgroundOnly);
         QCOMPARE(chart->chart.titles, (QStringList{"Общее", "Входящие", "Исходящие"}));
@@ -117,7 +117,7 @@ private slots:
         const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 7));
         QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость: 22 мин.", "из них", "   входящих: 16 мин.",
                                                     "   исходящих: 6 мин."}));
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         // Hour 1 and 2 December both stand at position 1 (hours from 0, days from the 1st).
         QCOMPARE(chart->chart.series.at(1).mid(1, 3), (QVector<double>{10, 0, 6}));
@@ -128,7 +128,7 @@ private slots:
     {
         m_rows.setRows({"HON", "I", "O"}, Rows{{24LL, 7LL, 3LL}});
         const PreparedDocument doc = print(0, QDate(2001, 12, 1), QDate(2001, 12, 1), true, "0123", "5");
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QCOMPARE(chart->chart.series.at(0).size(), 25);
         QCOMPARE(chart->chart.series.at(0).last(), 10.0);
@@ -167,7 +167,7 @@ private slots:
         m_rows.setRows({"cdate", "I", "TM I", "O", "TM O"}, rows);
         const PreparedDocument doc = print(1, from, QDate(2001, 12, 31));
         QVERIFY(doc.landscape);
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QCOMPARE(chart->colour, QColor(Qt::white));
         const QVector<double> total = chart->chart.series.at(0);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(moves.size(), 1);
         QCOMPARE(moves.at(0).at(0).toInt(), n - 1);
         QCOMPARE(m_rows.currentRow(), n - 1);
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QCOMPARE(chart->chart.series.at(0), total);
         QCOMPARE(chart->chart.series.at(1), in);
@@ -228,7 +228,7 @@ private slots:
         m_rows.setRows({"HON", "I", "O"}, Rows{});
         for (int kind : {0, 1}) {
             const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 2));
-            const PreparedItem *chart = chartOf(doc);
+            const PreparedChart *chart = chartOf(doc);
             QVERIFY(chart);
             QVERIFY(chart->chart.backgroundOnly);
             QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость:  мин.", "из них", "   входящих:  мин.",
@@ -243,12 +243,15 @@ private slots:
         const PreparedDocument a = print(0, QDate(), QDate(2001, 12, 2), true);
         QCOMPARE(textOf(a, "Memo2"), QStringList{"30.12.1899"});
         const PreparedDocument b = print(0, QDate(), QDate(2001, 12, 2), true);
+        QVERIFY(chartOf(a));
+        QVERIFY(chartOf(b));
         QCOMPARE(textOf(b, "Memo5"), textOf(a, "Memo5"));
         QCOMPARE(chartOf(b)->chart.series, chartOf(a)->chart.series);
         // The variables are read at print time: new texts, same rows.
         const PreparedDocument c = print(0, QDate(2001, 11, 30), QDate(2001, 12, 2), true, "555");
         QCOMPARE(textOf(c, "Memo2"), QStringList{"30.11.2001"});
         QCOMPARE(textOf(c, "Memo1").last(), QStringLiteral("по тел. номеру: 555, по TRUNK'у: "));
+        QVERIFY(chartOf(c));
         QCOMPARE(chartOf(c)->chart.series, chartOf(a)->chart.series);
     }
 
