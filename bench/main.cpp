@@ -242,8 +242,7 @@ public:
         ConnectionSettings s;
         s.database = file;
         m_dmc = std::make_unique<TDMC>();
-        SqlConnector connector;
-        if (!m_dmc->load(s, &connector, nullptr, &m_errors, why))
+        if (!m_dmc->load(s, &m_connector, nullptr, &m_errors, why))
             return false;
         m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
         m_form->FormCreate();
@@ -282,6 +281,8 @@ public:
 
 private:
     Errors m_errors;
+    // The data module keeps using its connector (to open a changed file again).
+    SqlConnector m_connector;
     std::unique_ptr<TDMC> m_dmc;
     std::unique_ptr<TForm1> m_form;
 };
@@ -509,7 +510,8 @@ int benchPdf(const QString &outDir)
     report.setVariable(QStringLiteral("AtDateTo"), QDate(2024, 12, 31));
     report.setVariable(QStringLiteral("atUNIT"), QStringLiteral("мин."));
     MemoryDataSet rows = dayRows366();
-    report.setDataSet(&rows);
+    report.setDataSet(&rows, QString::fromLatin1(PrintReports::dataSetName),
+                      QString::fromLatin1(PrintReports::queryName));
     const QString file = QDir(outDir).filePath(QStringLiteral("days-366.pdf"));
     SampleSet prepareMs, pdfMs, bothMs;
     int pages = 0;
@@ -538,6 +540,57 @@ int benchPdf(const QString &outDir)
     say("day-by-day document of 366 rows (%d page(s), %lld bytes): prepare %.2f ms, PDF %.2f ms, "
         "both %.2f ms\n",
         pages, qlonglong(QFileInfo(file).size()), prepareMs.median(), pdfMs.median(), bothMs.median());
+    return 0;
+}
+
+// A text object in a visible data band over 10,000 rows: what a row costs the layout
+// when the band prints a line for it (the built-in templates' data bands are hidden).
+int benchTextRows()
+{
+    installFontSubstitutes();
+    const QByteArray xml = R"(<?xml version="1.0"?>
+<template version="1">
+  <page width="758" height="1071"/>
+  <band kind="masterData" name="Rows" height="18" dataSource="frDBDataSet1">
+    <text name="Row" left="28" top="0" width="680" height="18" hideZeros="true">
+      <format kind="date" pattern="DD.MM.YYYY"/>
+      <lines><![CDATA[[OCIQuery2."CDATE"]: [OCIQuery2."I" #6.0]]]></lines>
+    </text>
+  </band>
+</template>
+)";
+    Report report;
+    ReportError error;
+    if (!report.loadTemplate(xml, QStringLiteral("rows.xml"), &error)) {
+        fail(error.text());
+        return 1;
+    }
+    constexpr int rowCount = 10000;
+    QVector<QVector<QVariant>> data;
+    for (int r = 0; r < rowCount; ++r)
+        data.append({QDate(2001, 1, 1).addDays(r), double(r % 97) * 1.5, double(r % 13)});
+    MemoryDataSet rows({QStringLiteral("CDATE"), QStringLiteral("I"), QStringLiteral("O")}, data);
+    VariableDictionary store;
+    report.setScriptVariables(&store);
+    report.setDataSet(&rows, QStringLiteral("frDBDataSet1"), QStringLiteral("OCIQuery2"));
+    SampleSet prepareMs;
+    int pages = 0;
+    for (int r = 0; r <= g_runs; ++r) {
+        PreparedDocument doc;
+        SampleSet p;
+        bool ok = true;
+        p.time([&] { ok = report.prepare(&doc, &error); });
+        if (!ok) {
+            fail(error.text());
+            return 1;
+        }
+        pages = int(doc.pages.size());
+        if (r > 0)
+            prepareMs.add(p.median());
+    }
+    say("text rows: %d rows of a visible data band with one text object (%d pages): prepare %.2f ms, "
+        "%.2f us a row\n",
+        rowCount, pages, prepareMs.median(), prepareMs.median() * 1000.0 / rowCount);
     return 0;
 }
 
@@ -764,6 +817,10 @@ int main(int argc, char *argv[])
         runsAt(2);
         return benchPdf(args.at(1));
     }
+    if (command == QLatin1String("text-rows")) {
+        runsAt(1);
+        return benchTextRows();
+    }
     if (command == QLatin1String("print") && args.size() >= 2) {
         runsAt(2);
         return benchPrint(args.at(1), QFileInfo(args.at(1)).absolutePath());
@@ -774,7 +831,7 @@ int main(int argc, char *argv[])
         runsAt(2);
         return benchStartup(args.at(1));
     }
-    std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS]"
+    std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS] | text-rows [RUNS]"
                " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS]\n",
                stderr);
     return 2;

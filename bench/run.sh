@@ -58,6 +58,9 @@ out="$BUILD/bench-results.txt"
     echo "== day count"
     "$bench" daycount "$db1" "$RUNS"
     echo
+    echo "== a text object in a visible data band, 10,000 rows"
+    "$bench" text-rows "$RUNS"
+    echo
     echo "== printed day-by-day report"
     "$bench" pdf "$CACHE" "$RUNS"
     echo

@@ -2,6 +2,7 @@
 
 #include "print/ScriptValue.h"
 #include "print/TextLayout.h"
+#include "report/ChartScale.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,34 +19,6 @@ QColor ChartPainter::seriesColour(int index)
     };
     const int n = int(sizeof(colours) / sizeof(colours[0]));
     return colours[((index % n) + n) % n];
-}
-
-ChartPainter::Scale ChartPainter::niceScale(double low, double high, int maxTicks)
-{
-    Scale s;
-    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
-        return s;
-    if (high == low) {
-        // A flat series still gets an axis around its value.
-        if (low == 0) {
-            high = 1;
-        } else {
-            const double pad = std::fabs(low) * 0.1;
-            low -= pad;
-            high += pad;
-        }
-    }
-    maxTicks = std::max(2, maxTicks);
-    const double rough = (high - low) / (maxTicks - 1);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    const double norm = rough / magnitude;
-    const double nice = norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10;
-    s.step = nice * magnitude;
-    s.first = std::floor(low / s.step + 1e-9) * s.step;
-    s.last = std::ceil(high / s.step - 1e-9) * s.step;
-    if (s.last <= s.first)
-        s.last = s.first + s.step;
-    return s;
 }
 
 static QString tickText(double v, double step)
@@ -115,7 +88,10 @@ void ChartPainter::paint(QPainter *p, const QRectF &rect, double unit, const QCo
             first = false;
         }
     }
-    const Scale ys = niceScale(low, high, std::max(2, int(plot.height() / (textH * 2.5))));
+    // As many ticks as fit two and a half lines apart; a value within a billionth of a
+    // step past a tick stays on it.
+    const ChartScale::Ticks ys = ChartScale::ticks(
+        low, high, ChartScale::Rules{std::max(2, int(plot.height() / (textH * 2.5))) - 1, 0.0, 1e-9});
     const double xLast = std::max(1, points - 1);
 
     if (settings.axes) {
@@ -145,14 +121,8 @@ void ChartPainter::paint(QPainter *p, const QRectF &rect, double unit, const QCo
         // Bottom axis: positions 0, 1, 2, ... with a step that keeps the labels apart.
         const double labelW = fm.horizontalAdvance(QString::number(points)) + 4 * unit;
         const int maxLabels = std::max(1, int(plot.width() / labelW));
-        const double rough = xLast / maxLabels;
-        int step = 1;
-        for (int m = 1; step < rough && m <= 100000000; m *= 10) {
-            for (int f : {1, 2, 5}) {
-                if (step < rough)
-                    step = f * m;
-            }
-        }
+        // Whole steps, at most 5e8 (more points than any chart holds).
+        const int step = int(std::min(5e8, std::max(1.0, ChartScale::niceStep(xLast / maxLabels))));
         for (int x = 0; x <= int(xLast); x += step) {
             const double px = mapX(x);
             p->setPen(QPen(Qt::black, 0.5 * unit));

@@ -20,13 +20,4 @@ public:
 
     // The default series colours, in order of creation: red, green, yellow, then more.
     static QColor seriesColour(int index);
-
-    // Round tick values covering [low, high]: the first, the last and the step.
-    struct Scale
-    {
-        double first = 0;
-        double last = 1;
-        double step = 1;
-    };
-    static Scale niceScale(double low, double high, int maxTicks);
 };

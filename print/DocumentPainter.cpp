@@ -1,6 +1,7 @@
 #include "print/DocumentPainter.h"
 
 #include "print/ChartPainter.h"
+#include "print/Overloaded.h"
 #include "print/TextLayout.h"
 
 #include <QPainter>
@@ -14,22 +15,22 @@ void DocumentPainter::paintPage(QPainter *painter, const PreparedPage &page, dou
     const double k = TextLayout::Scale;
     painter->scale(devicePerUnit / k, devicePerUnit / k);
     auto scaled = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
-    for (const PreparedItem &item : page.items) {
-        switch (item.kind) {
-        case PreparedItem::Text:
-            painter->setFont(TextLayout::font(item.font));
-            painter->setPen(item.colour);
-            painter->drawText(scaled(item.rect), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                              item.text);
-            break;
-        case PreparedItem::Chart:
-            ChartPainter::paint(painter, scaled(item.rect), k, item.colour, item.chartSettings, item.chart);
-            break;
-        case PreparedItem::Line:
-            painter->setPen(QPen(item.colour, item.lineWidth * k));
-            painter->drawLine(scaled(item.rect).topLeft(), scaled(item.rect).bottomRight());
-            break;
-        }
-    }
+    const auto draw = Overloaded{
+        [&](const PreparedText &text) {
+            painter->setFont(TextLayout::font(text.font));
+            painter->setPen(text.colour);
+            painter->drawText(scaled(text.rect), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                              text.text);
+        },
+        [&](const PreparedChart &chart) {
+            ChartPainter::paint(painter, scaled(chart.rect), k, chart.colour, chart.settings, chart.chart);
+        },
+        [&](const PreparedLine &line) {
+            painter->setPen(QPen(line.colour, line.lineWidth * k));
+            painter->drawLine(scaled(line.rect).topLeft(), scaled(line.rect).bottomRight());
+        },
+    };
+    for (const PreparedItem &item : page.items)
+        std::visit(draw, item);
     painter->restore();
 }

@@ -9,25 +9,41 @@
 #include <QString>
 #include <QVector>
 
-// One drawing primitive of a prepared page; all geometry in template units from the
-// sheet's top-left corner.
-struct PreparedItem
+#include <variant>
+
+// The drawing primitives of a prepared page; all geometry in template units from the
+// sheet's top-left corner. object names the template object an item comes from.
+
+// One line of text in its box, drawn left and top aligned.
+struct PreparedText
 {
-    enum Kind { Text, Chart, Line };
-    Kind kind = Text;
-    // The object the item comes from.
     QString object;
-    // Text: the line's box (one line of text, drawn left and top aligned).
-    // Chart: the object's rectangle. Line: from topLeft to bottomRight.
     QRectF rect;
     QString text;
     TemplateFont font;
-    // Chart background or line colour.
     QColor colour;
-    double lineWidth = 1.0;
-    ChartSettings chartSettings;
+};
+
+// A chart in the object's rectangle, on its background colour.
+struct PreparedChart
+{
+    QString object;
+    QRectF rect;
+    QColor colour;
+    ChartSettings settings;
     ChartData chart;
 };
+
+// A straight line from rect's top-left to its bottom-right corner.
+struct PreparedLine
+{
+    QString object;
+    QRectF rect;
+    QColor colour;
+    double lineWidth = 1.0;
+};
+
+using PreparedItem = std::variant<PreparedText, PreparedChart, PreparedLine>;
 
 struct PreparedPage
 {

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 static void initTemplateResources()
 {
     Q_INIT_RESOURCE(templates);
@@ -11,16 +13,29 @@ static void initTemplateResources()
 
 PrintReports::PrintReports(ResultQuery *result)
     : frDBDataSet1(result)
+    , m_reports(std::size(templates))
 {
     initTemplateResources();
-    for (auto [report, path] : {std::pair{&frReport1, QStringLiteral(":/templates/frReport1.xml")},
-                                std::pair{&frReport2, QStringLiteral(":/templates/frReport2.xml")}}) {
+    for (std::size_t i = 0; i < std::size(templates); ++i) {
+        Report &report = m_reports[i];
         ReportError e;
-        if (!report->loadTemplate(path, &e))
+        if (!report.loadTemplate(QString::fromLatin1(templates[i].resource), &e))
             loadError = e.text();
-        report->setDataSet(&frDBDataSet1);
-        report->setScriptVariables(&scriptVariables);
+        report.setDataSet(&frDBDataSet1, QString::fromLatin1(dataSetName), QString::fromLatin1(queryName));
+        report.setScriptVariables(&scriptVariables);
     }
+}
+
+Report &PrintReports::choose(int kind)
+{
+    std::size_t fallback = 0;
+    for (std::size_t i = 0; i < std::size(templates); ++i) {
+        if (templates[i].kind == kind)
+            return m_reports[i];
+        if (templates[i].kind == ReportChoices::DayByDay)
+            fallback = i;
+    }
+    return m_reports[fallback];
 }
 
 void PrintReports::setVariables(Report &report, const QString &number, const QString &trunk, const QDate &dateAt,

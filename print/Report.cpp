@@ -1,5 +1,6 @@
 #include "print/Report.h"
 
+#include "print/Overloaded.h"
 #include "print/ReportDataSet.h"
 #include "print/ScriptEnvironment.h"
 #include "print/ScriptProgram.h"
@@ -7,6 +8,8 @@
 #include "print/TextLayout.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 bool Report::loadTemplate(const QString &resourcePath, ReportError *error)
 {
@@ -69,10 +72,13 @@ public:
         m_env = env;
         for (TemplateBand &b : m_t.bands) {
             for (TemplateObject &o : b.objects) {
-                if (o.kind == TemplateObject::Chart)
-                    m_env.charts.insert(o.name.toCaseFolded(), &o.lines);
+                if (auto *chart = std::get_if<ChartObject>(&o))
+                    m_env.charts.insert(chart->name.toCaseFolded(), &chart->lines);
             }
         }
+        m_texts.resize(m_t.bands.size());
+        for (int i = 0; i < m_t.bands.size(); ++i)
+            m_texts[i].resize(m_t.bands.at(i).objects.size());
         m_programs.resize(m_t.bands.size());
         for (int i = 0; i < m_t.bands.size(); ++i) {
             ScriptError e;
@@ -159,25 +165,30 @@ private:
     // the page shows it, "Занятость линии за период c 01.12.2001 по 31.12.2001".
     static QString firstLineText(const PreparedPage &page)
     {
-        const PreparedItem *top = nullptr;
+        QVector<const PreparedText *> texts;
         for (const PreparedItem &item : page.items) {
-            if (item.kind == PreparedItem::Text && (!top || item.rect.top() < top->rect.top()))
-                top = &item;
+            if (const auto *text = std::get_if<PreparedText>(&item))
+                texts.append(text);
+        }
+        const PreparedText *top = nullptr;
+        for (const PreparedText *text : texts) {
+            if (!top || text->rect.top() < top->rect.top())
+                top = text;
         }
         if (!top)
             return QString();
         const double middle = top->rect.center().y();
-        QVector<const PreparedItem *> line;
-        for (const PreparedItem &item : page.items) {
-            if (item.kind == PreparedItem::Text && item.rect.top() <= middle && item.rect.bottom() > middle)
-                line.append(&item);
+        QVector<const PreparedText *> line;
+        for (const PreparedText *text : texts) {
+            if (text->rect.top() <= middle && text->rect.bottom() > middle)
+                line.append(text);
         }
         std::stable_sort(line.begin(), line.end(),
-                         [](const PreparedItem *a, const PreparedItem *b) { return a->rect.left() < b->rect.left(); });
-        QStringList texts;
-        for (const PreparedItem *item : line)
-            texts << item->text;
-        return texts.join(QLatin1Char(' ')).simplified();
+                         [](const PreparedText *a, const PreparedText *b) { return a->rect.left() < b->rect.left(); });
+        QStringList words;
+        for (const PreparedText *text : line)
+            words << text->text;
+        return words.join(QLatin1Char(' ')).simplified();
     }
 
     static bool isBound(const TemplateBand &b, const QString &adaptorName)
@@ -213,7 +224,7 @@ private:
             if (!newPage())
                 return false;
         }
-        return place(b);
+        return place(index);
     }
 
     bool printBand(int index)
@@ -222,73 +233,75 @@ private:
         ScriptError e;
         if (!m_programs.at(index).run(m_env, &e))
             return fail(b, QString(), e);
-        if (b.visible && !place(b))
+        if (b.visible && !place(index))
             return false;
         m_bodyTop = m_y;
         return true;
     }
 
-    bool place(const TemplateBand &b)
+    // What a text object keeps from one of its placings to the next: its font's metrics
+    // and its lines cut into plain texts and expressions, each made when first needed.
+    struct TextCache
     {
+        std::optional<TextLayout::Metrics> metrics;
+        std::vector<std::optional<TextLine>> lines;
+    };
+
+    bool place(int index)
+    {
+        const TemplateBand &b = m_t.bands.at(index);
         PreparedPage &page = m_doc.pages.last();
-        for (const TemplateObject &o : b.objects) {
-            const QRectF r = o.rect.translated(0, m_y);
-            PreparedItem item;
-            item.object = o.name;
-            switch (o.kind) {
-            case TemplateObject::Chart:
-                item.kind = PreparedItem::Chart;
-                item.rect = r;
-                item.colour = o.colour;
-                item.chartSettings = o.chart;
-                item.chart = ChartData::fromLines(o.lines);
-                page.items.append(item);
-                break;
-            case TemplateObject::Line:
-                item.kind = PreparedItem::Line;
-                item.rect = r;
-                item.colour = o.colour;
-                item.lineWidth = o.lineWidth;
-                page.items.append(item);
-                break;
-            case TemplateObject::Text:
-                if (!placeText(b, o, r, &page))
-                    return false;
-                break;
-            }
+        for (int i = 0; i < b.objects.size(); ++i) {
+            const bool placed = std::visit(
+                Overloaded{
+                    [&](const TextObject &o) { return placeText(b, o, &m_texts[index][i], &page); },
+                    [&](const ChartObject &o) {
+                        page.items.append(PreparedChart{o.name, o.rect.translated(0, m_y), o.background, o.settings,
+                                                        ChartData::fromLines(o.lines)});
+                        return true;
+                    },
+                    [&](const LineObject &o) {
+                        page.items.append(PreparedLine{o.name, o.rect.translated(0, m_y), o.colour, o.lineWidth});
+                        return true;
+                    },
+                },
+                b.objects.at(i));
+            if (!placed)
+                return false;
         }
         m_y += b.height;
         return true;
     }
 
-    bool placeText(const TemplateBand &b, const TemplateObject &o, const QRectF &r, PreparedPage *page)
+    bool placeText(const TemplateBand &b, const TextObject &o, TextCache *cache, PreparedPage *page)
     {
+        const QRectF r = o.rect.translated(0, m_y);
         TextFormat format;
         format.datePattern = o.datePattern;
         format.hideZeros = o.hideZeros;
+        if (!cache->metrics) {
+            cache->metrics.emplace(o.font);
+            cache->lines.resize(o.lines.size());
+        }
         const double pitch = TextLayout::fontHeight(o.font) + o.lineSpacing;
         const double textWidth = qMax(1.0, r.width() - o.insetLeft);
         double y = r.top() + o.insetTop;
         for (int i = 0; i < o.lines.size(); ++i) {
+            std::optional<TextLine> &line = cache->lines[i];
+            if (!line)
+                line = TextExpander::compile(o.lines.at(i), i + 1);
             QString text;
             ScriptError e;
-            if (!TextExpander::expand(o.lines.at(i), i + 1, format, m_env, &text, &e))
+            if (!TextExpander::expand(*line, format, m_env, &text, &e))
                 return fail(b, o.name, e);
-            const QStringList pieces = o.wordWrap ? TextLayout::wrap(text, o.font, textWidth) : QStringList{text};
+            const QStringList pieces = o.wordWrap ? cache->metrics->wrap(text, textWidth) : QStringList{text};
             for (const QString &piece : pieces) {
                 // Lines below the object's bottom are cut off, as the object's frame would.
                 if (y >= r.bottom())
                     return true;
-                if (!piece.trimmed().isEmpty()) {
-                    PreparedItem item;
-                    item.kind = PreparedItem::Text;
-                    item.object = o.name;
-                    item.rect = QRectF(r.left() + o.insetLeft, y, textWidth, pitch);
-                    item.text = piece;
-                    item.font = o.font;
-                    item.colour = o.font.colour;
-                    page->items.append(item);
-                }
+                if (!piece.trimmed().isEmpty())
+                    page->items.append(PreparedText{o.name, QRectF(r.left() + o.insetLeft, y, textWidth, pitch), piece,
+                                                    o.font, o.font.colour});
                 y += pitch;
             }
         }
@@ -299,6 +312,8 @@ private:
     ReportError *m_error;
     ScriptEnvironment m_env;
     QVector<ScriptProgram> m_programs;
+    // By band and object; only text objects use theirs.
+    std::vector<std::vector<TextCache>> m_texts;
     PreparedDocument m_doc;
     double m_y = 0;
     double m_bodyTop = 0;

@@ -34,9 +34,8 @@ public:
     const VariableDictionary &variables() const { return m_variables; }
 
     // Bands whose dataSource is adaptorName walk set's rows; expressions read them as
-    // [queryName."COL"]. The set is not owned.
-    void setDataSet(ReportDataSet *set, const QString &adaptorName = QStringLiteral("frDBDataSet1"),
-                    const QString &queryName = QStringLiteral("OCIQuery2"));
+    // [queryName."COL"]. The set is not owned. Until it is called no band is bound.
+    void setDataSet(ReportDataSet *set, const QString &adaptorName, const QString &queryName);
     // The engine's script-variable store; not owned, must outlive prepare().
     void setScriptVariables(VariableDictionary *store) { m_scriptVariables = store; }
 
@@ -49,7 +48,7 @@ private:
     bool m_loaded = false;
     VariableDictionary m_variables;
     ReportDataSet *m_dataSet = nullptr;
-    QString m_adaptorName = QStringLiteral("frDBDataSet1");
-    QString m_queryName = QStringLiteral("OCIQuery2");
+    QString m_adaptorName;
+    QString m_queryName;
     VariableDictionary *m_scriptVariables = nullptr;
 };

@@ -223,6 +223,31 @@ private:
         return noChildren();
     }
 
+    using ObjectReader = bool (TemplateReader::*)(TemplateObject *);
+
+    // The objects a band holds, by element name.
+    static ObjectReader objectReader(QStringView element)
+    {
+        static const std::pair<QLatin1String, ObjectReader> readers[] = {
+            {QLatin1String("text"), &TemplateReader::readObject<TextObject>},
+            {QLatin1String("chart"), &TemplateReader::readObject<ChartObject>},
+            {QLatin1String("line"), &TemplateReader::readObject<LineObject>},
+        };
+        for (const auto &[name, reader] : readers) {
+            if (element == name)
+                return reader;
+        }
+        return nullptr;
+    }
+
+    template<typename Kind>
+    bool readObject(TemplateObject *o)
+    {
+        Kind &object = o->emplace<Kind>();
+        object.templateLine = int(m_xml.lineNumber());
+        return read(&object);
+    }
+
     bool readBand(TemplateBand *band)
     {
         band->templateLine = int(m_xml.lineNumber());
@@ -249,41 +274,30 @@ private:
                 haveScript = true;
                 if (!allow({}) || !elementText(&band->script))
                     return false;
-            } else if (el == QLatin1String("text")) {
-                TemplateObject o;
-                if (!readText(&o))
-                    return false;
-                band->objects.append(o);
-            } else if (el == QLatin1String("chart")) {
-                TemplateObject o;
-                if (!readChart(&o))
-                    return false;
-                band->objects.append(o);
-            } else if (el == QLatin1String("line")) {
-                TemplateObject o;
-                if (!readLine(&o))
-                    return false;
-                band->objects.append(o);
             } else {
-                return fail(QStringLiteral("неизвестный вид объекта «%1»").arg(el.toString()));
+                const ObjectReader reader = objectReader(el);
+                if (!reader)
+                    return fail(QStringLiteral("неизвестный вид объекта «%1»").arg(el.toString()));
+                TemplateObject o;
+                if (!(this->*reader)(&o))
+                    return false;
+                band->objects.append(o);
             }
         }
         return finished();
     }
 
-    bool readLines(TemplateObject *o)
+    bool readLines(QStringList *lines)
     {
         QString t;
         if (!allow({}) || !elementText(&t))
             return false;
-        o->lines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+        *lines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
         return true;
     }
 
-    bool readText(TemplateObject *o)
+    bool read(TextObject *o)
     {
-        o->kind = TemplateObject::Text;
-        o->templateLine = int(m_xml.lineNumber());
         if (!allow({"name", "left", "top", "width", "height", "hideZeros", "insetLeft", "insetTop",
                     "lineSpacing", "wordWrap"}))
             return false;
@@ -320,7 +334,7 @@ private:
                 if (!noChildren())
                     return false;
             } else if (el == QLatin1String("lines")) {
-                if (!readLines(o))
+                if (!readLines(&o->lines))
                     return false;
             } else {
                 return unknownElement();
@@ -329,13 +343,11 @@ private:
         return finished();
     }
 
-    bool readChart(TemplateObject *o)
+    bool read(ChartObject *o)
     {
-        o->kind = TemplateObject::Chart;
-        o->templateLine = int(m_xml.lineNumber());
         if (!allow({"name", "left", "top", "width", "height", "background"}))
             return false;
-        if (!objectName(&o->name) || !rect(&o->rect) || !colour("background", &o->colour))
+        if (!objectName(&o->name) || !rect(&o->rect) || !colour("background", &o->background))
             return false;
         while (nextChild()) {
             const auto el = m_xml.name();
@@ -345,8 +357,8 @@ private:
                 bool threeD = false;
                 bool perTitle = true;
                 if (!boolean("threeD", &threeD) || !boolean("oneSeriesPerTitle", &perTitle)
-                    || !boolean("legend", &o->chart.legend) || !boolean("axes", &o->chart.axes)
-                    || !boolean("pointMarks", &o->chart.pointMarks))
+                    || !boolean("legend", &o->settings.legend) || !boolean("axes", &o->settings.axes)
+                    || !boolean("pointMarks", &o->settings.pointMarks))
                     return false;
                 // The drawing rules exist for flat line charts with one series per title only.
                 if (has("kind") && text("kind") != QLatin1String("line"))
@@ -358,7 +370,7 @@ private:
                 if (!noChildren())
                     return false;
             } else if (el == QLatin1String("lines")) {
-                if (!readLines(o))
+                if (!readLines(&o->lines))
                     return false;
             } else {
                 return unknownElement();
@@ -367,11 +379,8 @@ private:
         return finished();
     }
 
-    bool readLine(TemplateObject *o)
+    bool read(LineObject *o)
     {
-        o->kind = TemplateObject::Line;
-        o->templateLine = int(m_xml.lineNumber());
-        o->colour = Qt::black;
         if (!allow({"name", "left", "top", "width", "height", "colour", "lineWidth"}))
             return false;
         if (!objectName(&o->name) || !rect(&o->rect) || !colour("colour", &o->colour)
@@ -416,15 +425,4 @@ bool ReportTemplate::load(const QString &resourcePath, ReportTemplate *result, R
     if (error)
         *error = e;
     return false;
-}
-
-TemplateObject *ReportTemplate::findObject(const QString &name)
-{
-    for (TemplateBand &b : bands) {
-        for (TemplateObject &o : b.objects) {
-            if (o.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &o;
-        }
-    }
-    return nullptr;
 }

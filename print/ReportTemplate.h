@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <variant>
+
 // Template units: 1/91.6256157635468 inch. A4 is 758 x 1071 of them.
 namespace TemplateUnits {
 constexpr double PerInch = 91.6256157635468;
@@ -32,19 +34,18 @@ struct ChartSettings
     bool pointMarks = false;
 };
 
-// One object of a band; the fields that apply depend on the kind.
-struct TemplateObject
+// What every object of a band has. Left from the sheet's left edge, top from the band's
+// top, in units.
+struct TemplateObjectBase
 {
-    enum Kind { Text, Chart, Line };
-    Kind kind = Text;
     QString name;
-    // Left from the sheet's left edge, top from the band's top, in units.
     QRectF rect;
-    // The text's lines or the chart's data lines.
-    QStringList lines;
     int templateLine = 0;
+};
 
-    // Text
+struct TextObject : TemplateObjectBase
+{
+    QStringList lines;
     TemplateFont font;
     QString datePattern;
     bool hideZeros = false;
@@ -53,12 +54,30 @@ struct TemplateObject
     // Extra height of each line over the font's size, in units.
     double lineSpacing = 2.0;
     bool wordWrap = true;
+};
 
-    // Chart (background) and Line (pen colour)
-    QColor colour = Qt::white;
-    ChartSettings chart;
+struct ChartObject : TemplateObjectBase
+{
+    // The data lines (see ChartData); band scripts may change them while a report prepares.
+    QStringList lines;
+    QColor background = Qt::white;
+    ChartSettings settings;
+};
+
+struct LineObject : TemplateObjectBase
+{
+    QColor colour = Qt::black;
     double lineWidth = 1.0;
 };
+
+// One object of a band: each kind is its own type, so that a new kind is a new
+// alternative that every std::visit over objects has to handle.
+using TemplateObject = std::variant<TextObject, ChartObject, LineObject>;
+
+inline const TemplateObjectBase &objectBase(const TemplateObject &o)
+{
+    return std::visit([](const TemplateObjectBase &b) -> const TemplateObjectBase & { return b; }, o);
+}
 
 struct TemplateBand
 {
@@ -91,6 +110,4 @@ struct ReportTemplate
     // Loads a compiled-in template; only Qt resource paths (":/...") are accepted.
     static bool load(const QString &resourcePath, ReportTemplate *result, ReportError *error);
 
-    // Chart and text objects by case-folded name; nullptr when absent.
-    TemplateObject *findObject(const QString &name);
 };

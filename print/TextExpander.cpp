@@ -63,16 +63,22 @@ bool TextExpander::formatValue(const QVariant &value, const QString &numberForma
     return true;
 }
 
-bool TextExpander::expand(const QString &text, int line, const TextFormat &format, ScriptEnvironment &env,
-                          QString *result, ScriptError *error)
+TextLine TextExpander::compile(const QString &text, int line)
 {
-    QString out;
+    TextLine compiled;
+    compiled.line = line;
+    QString plain;
+    const auto endPlain = [&] {
+        if (!plain.isEmpty())
+            compiled.pieces.append(TextLine::Piece{plain, false, ScriptProgram(), -1});
+        plain.clear();
+    };
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('[')) {
-            out += c;
+            plain += c;
             ++i;
             continue;
         }
@@ -97,33 +103,59 @@ bool TextExpander::expand(const QString &text, int line, const TextFormat &forma
             else if (d == QLatin1Char('#') && depth == 1 && hash < 0)
                 hash = j;
         }
+        endPlain();
         if (j >= n) {
-            error->line = line;
-            error->column = i + 1;
-            error->message = QStringLiteral("нет закрывающей скобки «]»");
-            return false;
+            compiled.valid = false;
+            compiled.fault.line = line;
+            compiled.fault.column = i + 1;
+            compiled.fault.message = QStringLiteral("нет закрывающей скобки «]»");
+            return compiled;
         }
         const int exprEnd = hash >= 0 ? hash : j;
-        const QString exprText = text.mid(i + 1, exprEnd - i - 1);
-        const QString numberFormat = hash >= 0 ? text.mid(hash + 1, j - hash - 1) : QString();
-        ScriptProgram expr;
-        if (!ScriptProgram::parseExpression(exprText, &expr, error, line, i + 2))
-            return false;
+        TextLine::Piece piece;
+        piece.isExpression = true;
+        piece.hash = hash;
+        if (hash >= 0)
+            piece.text = text.mid(hash + 1, j - hash - 1);
+        if (!ScriptProgram::parseExpression(text.mid(i + 1, exprEnd - i - 1), &piece.expression, &compiled.fault,
+                                            line, i + 2)) {
+            compiled.valid = false;
+            return compiled;
+        }
+        compiled.pieces.append(piece);
+        i = j + 1;
+    }
+    endPlain();
+    return compiled;
+}
+
+bool TextExpander::expand(const TextLine &text, const TextFormat &format, ScriptEnvironment &env, QString *result,
+                          ScriptError *error)
+{
+    QString out;
+    for (const TextLine::Piece &p : text.pieces) {
+        if (!p.isExpression) {
+            out += p.text;
+            continue;
+        }
         QVariant value;
-        if (!expr.evaluate(env, &value, error))
+        if (!p.expression.evaluate(env, &value, error))
             return false;
         QString piece;
         QString message;
-        if (hash >= 0 && numberFormat.trimmed().isEmpty())
+        if (p.hash >= 0 && p.text.trimmed().isEmpty())
             message = QStringLiteral("пустой формат после «#»");
-        if (!message.isEmpty() || !formatValue(value, numberFormat, format, &piece, &message)) {
-            error->line = line;
-            error->column = hash + 2;
+        if (!message.isEmpty() || !formatValue(value, p.text, format, &piece, &message)) {
+            error->line = text.line;
+            error->column = p.hash + 2;
             error->message = message;
             return false;
         }
         out += piece;
-        i = j + 1;
+    }
+    if (!text.valid) {
+        *error = text.fault;
+        return false;
     }
     *result = out;
     return true;

@@ -3,6 +3,7 @@
 #include "print/ScriptProgram.h"
 
 #include <QString>
+#include <QVector>
 
 struct ScriptEnvironment;
 
@@ -15,13 +16,39 @@ struct TextFormat
     bool hideZeros = false;
 };
 
+// A text line cut into its plain texts and parsed expressions, to be expanded any number
+// of times. A line that cannot be cut holds its pieces up to the fault and the fault,
+// which expanding reports after the expressions before it, where reading the text would.
+struct TextLine
+{
+    struct Piece
+    {
+        // Plain text, or for an expression what follows its "#".
+        QString text;
+        bool isExpression = false;
+        ScriptProgram expression;
+        // The 0-based position of the expression's "#"; -1 without one.
+        int hash = -1;
+    };
+    int line = 0;
+    QVector<Piece> pieces;
+    bool valid = true;
+    ScriptError fault;
+};
+
 // Replaces every [expression] or [expression #format] of a text line by its value.
 class TextExpander
 {
 public:
     // line is the 1-based number of this line inside its object (for error positions).
+    static TextLine compile(const QString &text, int line);
+    static bool expand(const TextLine &text, const TextFormat &format, ScriptEnvironment &env, QString *result,
+                       ScriptError *error);
     static bool expand(const QString &text, int line, const TextFormat &format, ScriptEnvironment &env,
-                       QString *result, ScriptError *error);
+                       QString *result, ScriptError *error)
+    {
+        return expand(compile(text, line), format, env, result, error);
+    }
 
     // One value as the object prints it; numberFormat is what follows "#" (empty: none).
     static bool formatValue(const QVariant &value, const QString &numberFormat, const TextFormat &format,

@@ -2,8 +2,6 @@
 
 #include "print/FontSubstitutes.h"
 
-#include <QFontMetricsF>
-
 #include <cmath>
 
 namespace TextLayout {
@@ -24,14 +22,13 @@ QFont font(const TemplateFont &f)
     return q;
 }
 
-double width(const QString &text, const TemplateFont &f)
+Metrics::Metrics(const TemplateFont &f) : m_fm(font(f))
 {
-    return QFontMetricsF(font(f)).horizontalAdvance(text) / Scale;
 }
 
-QStringList wrap(const QString &line, const TemplateFont &f, double maxWidth)
+QStringList Metrics::wrap(const QString &line, double maxWidth) const
 {
-    const QFontMetricsF fm(font(f));
+    const QFontMetricsF &fm = m_fm;
     const double limit = maxWidth * Scale;
     QStringList out;
     if (fm.horizontalAdvance(line) <= limit)

@@ -3,6 +3,7 @@
 #include "print/ReportTemplate.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStringList>
 
 // Text measurement shared by the layout and the renderers, so that both see the same
@@ -15,10 +16,19 @@ constexpr double Scale = 100.0;
 double fontHeight(const TemplateFont &font);
 // The font sized for a painter whose coordinates are 1/Scale unit.
 QFont font(const TemplateFont &font);
-// Text width in units.
-double width(const QString &text, const TemplateFont &font);
-// Breaks a line at blanks so that each piece fits maxWidth units; a word wider than
-// that is broken between characters. Leading blanks of the line are kept.
-QStringList wrap(const QString &line, const TemplateFont &font, double maxWidth);
+
+// One font's measurements, made once: making the font and its metrics costs more than
+// measuring a line with them.
+class Metrics
+{
+public:
+    explicit Metrics(const TemplateFont &font);
+    // Breaks a line at blanks so that each piece fits maxWidth units; a word wider than
+    // that is broken between characters. Leading blanks of the line are kept.
+    QStringList wrap(const QString &line, double maxWidth) const;
+
+private:
+    QFontMetricsF m_fm;
+};
 
 } // namespace TextLayout

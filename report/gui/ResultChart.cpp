@@ -2,6 +2,7 @@
 
 #include "print/FontSubstitutes.h"
 
+#include "report/ChartScale.h"
 #include "report/DateAxisTicks.h"
 #include "report/DayNumber.h"
 #include "report/ResultQuery.h"
@@ -9,7 +10,6 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLabel>
@@ -27,52 +27,6 @@ namespace {
 
 constexpr int panelHeight = 281;
 constexpr int statusHeight = 19;
-constexpr qint64 msecsPerDay = 86400000;
-
-// 1, 2 or 5 times a power of ten, at least raw.
-double niceStep(double raw)
-{
-    if (!(raw > 0.0))
-        return 1.0;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double f = raw / magnitude;
-    const double nice = f <= 1.0 ? 1.0 : f <= 2.0 ? 2.0 : f <= 5.0 ? 5.0 : 10.0;
-    return nice * magnitude;
-}
-
-// The X of a row: the hour, or for dates the day number, as the program counts days.
-bool xOf(const QVariant &v, bool dates, double *x)
-{
-    if (v.isNull())
-        return false;
-    const int type = v.typeId();
-    if (dates) {
-        if (type == QMetaType::QDate) {
-            *x = double(DayNumber::fromDate(v.toDate()));
-            return true;
-        }
-        if (type == QMetaType::QDateTime) {
-            const QDateTime dt = v.toDateTime();
-            *x = double(DayNumber::fromDate(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / msecsPerDay;
-            return true;
-        }
-    }
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
-        return false;
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return false;
-    *x = n;
-    return true;
-}
-
-double yOf(const QVariant &v)
-{
-    bool ok = false;
-    const double y = v.toDouble(&ok);
-    return ok && std::isfinite(y) ? y : 0.0;
-}
 
 } // namespace
 
@@ -262,78 +216,32 @@ QList<QPointF> ResultChart::points(int series) const
 
 void ResultChart::reload()
 {
-    QList<QPointF> in;
-    QList<QPointF> out;
+    ChartScale::Lines lines;
     if (m_query && m_query->isOpen()) {
-        const int cx = m_query->columnIndex(m_xColumn);
-        const int ci = m_query->columnIndex(QStringLiteral("I"));
-        const int co = m_query->columnIndex(QStringLiteral("O"));
-        const int rows = cx < 0 ? 0 : m_query->rowCount();
-        in.reserve(rows);
-        out.reserve(rows);
+        const int columns[3] = {m_query->columnIndex(m_xColumn), m_query->columnIndex(QStringLiteral("I")),
+                                m_query->columnIndex(QStringLiteral("O"))};
+        const int rows = columns[0] < 0 ? 0 : m_query->rowCount();
         // Reads by index: the query's current row stays where it is.
-        for (int r = 0; r < rows; ++r) {
-            double x = 0;
-            if (!xOf(m_query->value(r, cx), m_xIsDate, &x))
-                continue;
-            in.append(QPointF(x, yOf(m_query->value(r, ci))));
-            out.append(QPointF(x, yOf(m_query->value(r, co))));
-        }
-        const auto byX = [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); };
-        std::stable_sort(in.begin(), in.end(), byX);
-        std::stable_sort(out.begin(), out.end(), byX);
+        lines = ChartScale::lines(rows, m_xIsDate,
+                                  [&](int row, int column) { return m_query->value(row, columns[column]); });
     }
-    QList<QPointF> total;
-    const qsizetype n = std::max(in.size(), out.size());
-    total.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const double x = i < in.size() ? in.at(i).x() : out.at(i).x();
-        const double y = (i < in.size() ? in.at(i).y() : 0.0) + (i < out.size() ? out.at(i).y() : 0.0);
-        total.append(QPointF(x, y));
-    }
-    m_series[In]->replace(in);
-    m_series[Out]->replace(out);
-    m_series[Total]->replace(total);
-    fitAxes();
+    m_series[In]->replace(lines.in);
+    m_series[Out]->replace(lines.out);
+    m_series[Total]->replace(lines.total);
+    fitAxes(lines);
 }
 
-void ResultChart::fitAxes()
+void ResultChart::fitAxes(const ChartScale::Lines &lines)
 {
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    bool any = false;
-    for (const QLineSeries *s : m_series) {
-        for (const QPointF &p : s->points()) {
-            if (!any) {
-                xMin = xMax = p.x();
-                any = true;
-            }
-            xMin = std::min(xMin, p.x());
-            xMax = std::max(xMax, p.x());
-            yMin = std::min(yMin, p.y());
-            yMax = std::max(yMax, p.y());
-        }
-    }
-    if (!any)
+    ChartScale::Fit fit;
+    if (!ChartScale::fit(lines, &fit))
         return; // nothing to fit: the axes keep their last ranges
-
-    // Label step at least 1.
-    const double step = std::max(1.0, niceStep((yMax - yMin) / 5.0));
-    double lo = std::floor(yMin / step) * step;
-    double hi = std::ceil(yMax / step) * step;
-    if (hi <= lo)
-        hi = lo + step;
-    m_axisY->setTickInterval(step);
-    m_axisY->setRange(lo, hi);
-
-    // One day or one hour either side of a single X.
-    if (xMax <= xMin) {
-        xMin -= 1;
-        xMax += 1;
-    }
+    m_axisY->setTickInterval(fit.y.step);
+    m_axisY->setRange(fit.y.first, fit.y.last);
     if (m_xIsDate)
-        m_axisDays->setRange(xMin, xMax);
+        m_axisDays->setRange(fit.xMin, fit.xMax);
     else
-        m_axisHours->setRange(xMin, xMax);
+        m_axisHours->setRange(fit.xMin, fit.xMax);
     updateXTicks();
 }
 
@@ -350,7 +258,7 @@ void ResultChart::updateXTicks()
         const double labelWidth = fm.horizontalAdvance(QStringLiteral("00"));
         const int maxLabels = std::max(2, int(plotWidth / (2 * labelWidth)));
         const double step =
-            std::max(1.0, niceStep((m_axisHours->max() - m_axisHours->min()) / maxLabels));
+            std::max(1.0, ChartScale::niceStep((m_axisHours->max() - m_axisHours->min()) / maxLabels));
         if (m_axisHours->tickInterval() != step)
             m_axisHours->setTickInterval(step);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/ChartScale.h"
+
 #include <QFrame>
 #include <QList>
 #include <QPointF>
@@ -56,7 +58,7 @@ public:
 
 private:
     void reload();
-    void fitAxes();
+    void fitAxes(const ChartScale::Lines &lines);
     void updateXTicks();
     void updateDayLabels(double plotWidth);
     void layoutChart();

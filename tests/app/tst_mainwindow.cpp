@@ -782,7 +782,7 @@ private slots:
         closer.start(20);
         QTest::mouseClick(f->Button6, Qt::LeftButton);
         closer.stop();
-        const VariableDictionary &v = f->reports()->frReport1.variables();
+        const VariableDictionary &v = f->reports()->choose(ReportChoices::HourOfDay).variables();
         QCOMPARE(v.value(QStringLiteral("atDateAt")).toDate(), QDate(2026, 12, 14));
         QCOMPARE(v.value(QStringLiteral("atDateTo")).toDate(), QDate(2026, 12, 16));
         QCOMPARE(v.value(QStringLiteral("atNUMBER")).toString(), QStringLiteral("74951234567"));

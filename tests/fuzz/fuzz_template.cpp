@@ -1,6 +1,7 @@
 // The template XML loader, and for a template it accepts, one layout run over a few rows:
 // any input ends in a template or an error, never in a crash.
 #include "print/MemoryDataSet.h"
+#include "print/PrintReports.h"
 #include "print/Report.h"
 #include "print/ReportTemplate.h"
 #include "print/VariableDictionary.h"
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MemoryDataSet rows({QStringLiteral("HON"), QStringLiteral("I"), QStringLiteral("CDATE")},
                        {{qlonglong(1), 12.5, QDate(2001, 12, 3)}, {qlonglong(2), QVariant(), QDate(2001, 12, 4)}});
     VariableDictionary scriptVars;
-    report.setDataSet(&rows);
+    report.setDataSet(&rows, QString::fromLatin1(PrintReports::dataSetName),
+                      QString::fromLatin1(PrintReports::queryName));
     report.setScriptVariables(&scriptVars);
     report.setVariable(QStringLiteral("atDateAt"), QDate(2001, 12, 1));
     PreparedDocument doc;

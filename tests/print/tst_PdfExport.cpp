@@ -40,7 +40,7 @@ private:
             qWarning() << error.text();
             return false;
         }
-        report.setDataSet(rows);
+        report.setDataSet(rows, "frDBDataSet1", "OCIQuery2");
         report.setScriptVariables(&m_store);
         report.setVariable("atNUMBER", "5551234");
         report.setVariable("atTRUNK", "7");

@@ -37,7 +37,7 @@ private slots:
         m_rows = MemoryDataSet({"N"}, rows);
         ReportError error;
         QVERIFY2(m_report.loadTemplate(kRowsOnly, "rows.xml", &error), qPrintable(error.text()));
-        m_report.setDataSet(&m_rows);
+        m_report.setDataSet(&m_rows, "frDBDataSet1", "OCIQuery2");
         m_report.setScriptVariables(&m_store);
     }
 

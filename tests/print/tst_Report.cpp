@@ -18,26 +18,27 @@ QStringList texts(const PreparedPage &page)
 {
     QStringList out;
     for (const PreparedItem &item : page.items) {
-        if (item.kind == PreparedItem::Text)
-            out << item.text;
+        if (const auto *text = std::get_if<PreparedText>(&item))
+            out << text->text;
     }
     return out;
 }
 
-const PreparedItem *find(const PreparedPage &page, const QString &text)
+const PreparedText *find(const PreparedPage &page, const QString &text)
 {
     for (const PreparedItem &item : page.items) {
-        if (item.kind == PreparedItem::Text && item.text == text)
-            return &item;
+        const auto *t = std::get_if<PreparedText>(&item);
+        if (t && t->text == text)
+            return t;
     }
     return nullptr;
 }
 
-const PreparedItem *chart(const PreparedPage &page)
+const PreparedChart *chart(const PreparedPage &page)
 {
     for (const PreparedItem &item : page.items) {
-        if (item.kind == PreparedItem::Chart)
-            return &item;
+        if (const auto *c = std::get_if<PreparedChart>(&item))
+            return c;
     }
     return nullptr;
 }
@@ -46,8 +47,8 @@ QStringList storedChartLines(const Report &report)
 {
     for (const TemplateBand &b : report.reportTemplate().bands) {
         for (const TemplateObject &o : b.objects) {
-            if (o.kind == TemplateObject::Chart)
-                return o.lines;
+            if (const auto *c = std::get_if<ChartObject>(&o))
+                return c->lines;
         }
     }
     return {};
@@ -72,7 +73,7 @@ private:
     {
         ReportError error;
         QVERIFY2(report->loadTemplate(QStringLiteral(":/test/templates/layout.xml"), &error), qPrintable(error.text()));
-        report->setDataSet(rows);
+        report->setDataSet(rows, "frDBDataSet1", "OCIQuery2");
         report->setScriptVariables(&m_store);
         m_store.clear();
         for (const char *name : {"pages", "rows", "hidden", "twice"})
@@ -83,7 +84,7 @@ private:
     {
         ReportError error;
         QVERIFY2(report->loadTemplate(QStringLiteral(":/test/templates/hourly.xml"), &error), qPrintable(error.text()));
-        report->setDataSet(rows);
+        report->setDataSet(rows, "frDBDataSet1", "OCIQuery2");
         report->setScriptVariables(&m_store);
         report->setVariable("atNUMBER", "5551234");
         report->setVariable("atTRUNK", "");
@@ -108,7 +109,7 @@ private slots:
             {"Page 1", {102, 20}}, {"row 1", {32, 63}}, {"row 2", {32, 83}}, {"row 3", {32, 103}},
             {"rows 3 hidden 3 twice 1", {42, 126}}, {"rows 3 hidden 3 twice 2", {42, 156}}};
         for (const auto &p : places) {
-            const PreparedItem *item = find(page, p.first);
+            const PreparedText *item = find(page, p.first);
             QVERIFY2(item, qPrintable(p.first));
             QCOMPARE(item->rect.topLeft(), p.second);
         }
@@ -149,8 +150,11 @@ private slots:
         QCOMPARE(find(second, "row 50")->rect.top(), 63.0);
         QCOMPARE(find(second, "rows 60 hidden 60 twice 1")->rect.top(), 60.0 + 11 * 20 + 6);
         for (const PreparedPage &page : doc.pages) {
-            for (const PreparedItem &item : page.items)
-                QVERIFY2(item.rect.bottom() <= 1071 - 18, qPrintable(item.text));
+            for (const PreparedItem &item : page.items) {
+                const QRectF rect = std::visit([](const auto &i) { return i.rect; }, item);
+                const auto *text = std::get_if<PreparedText>(&item);
+                QVERIFY2(rect.bottom() <= 1071 - 18, qPrintable(text ? text->text : QString()));
+            }
         }
     }
 
@@ -166,7 +170,7 @@ private slots:
         QVERIFY2(report.prepare(&doc, &error), qPrintable(error.text()));
         QCOMPARE(doc.pages.size(), 1);
         const PreparedPage &page = doc.pages.at(0);
-        const PreparedItem *c = chart(page);
+        const PreparedChart *c = chart(page);
         QVERIFY(c);
         QCOMPARE(c->rect, QRectF(28, 60 + 4, 680, 278));
         QCOMPARE(c->colour, QColor(192, 192, 192));
@@ -198,9 +202,9 @@ private slots:
         QVERIFY(texts(doc.pages.at(0)).contains("Всего:  мин."));
 
         MemoryDataSet late({"HON", "I", "O"}, {{qlonglong(24), qlonglong(60), QVariant()}});
-        report.setDataSet(&late);
+        report.setDataSet(&late, "frDBDataSet1", "OCIQuery2");
         QVERIFY2(report.prepare(&doc, &error), qPrintable(error.text()));
-        const PreparedItem *c = chart(doc.pages.at(0));
+        const PreparedChart *c = chart(doc.pages.at(0));
         QCOMPARE(c->chart.series.at(1).size(), 25);
         QCOMPARE(c->chart.series.at(1).at(24), 1.0);
         QCOMPARE(c->chart.series.at(2).at(24), 0.0); // the null O
@@ -265,13 +269,13 @@ end]]></script>
 
         MemoryDataSet broken({"N"}, numberRows(1));
         broken.setOpenError("ORA-00942: table or view does not exist");
-        report.setDataSet(&broken);
+        report.setDataSet(&broken, "frDBDataSet1", "OCIQuery2");
         error = ReportError();
         QVERIFY(!report.prepare(&doc, &error));
         QVERIFY(!error.cancelled);
         QVERIFY(error.message.contains("ORA-00942"));
 
-        report.setDataSet(&rows, "otherAdaptor");
+        report.setDataSet(&rows, "otherAdaptor", "OCIQuery2");
         QVERIFY(!report.prepare(&doc, &error));
         QCOMPARE(error.band, QString("Rows"));
         QVERIFY(error.message.contains("frDBDataSet1"));

@@ -32,7 +32,7 @@ class tst_ReportPreviewDialog : public QObject
         QVERIFY(report->loadTemplate(QStringLiteral(":/test/templates/layout.xml"), &error));
         for (const char *name : {"pages", "rows", "hidden", "twice"})
             store->setValue(QString::fromLatin1(name), qlonglong(0));
-        report->setDataSet(rows);
+        report->setDataSet(rows, "frDBDataSet1", "OCIQuery2");
         report->setScriptVariables(store);
     }
 
@@ -90,7 +90,7 @@ private slots:
         for (int i = 0; i < 60; ++i)
             data.append(QVector<QVariant>{qlonglong(i)});
         MemoryDataSet rows({"N"}, data);
-        report.setDataSet(&rows);
+        report.setDataSet(&rows, "frDBDataSet1", "OCIQuery2");
         report.setScriptVariables(&store);
         PreparedDocument doc;
         QVERIFY2(report.prepare(&doc, &error), qPrintable(error.text()));
@@ -206,7 +206,7 @@ private slots:
         VariableDictionary empty; // the template's script reads variables it does not find
         ReportError error;
         QVERIFY(report.loadTemplate(QStringLiteral(":/test/templates/layout.xml"), &error));
-        report.setDataSet(&rows);
+        report.setDataSet(&rows, "frDBDataSet1", "OCIQuery2");
         report.setScriptVariables(&empty);
         RecordingErrors errors;
         QCOMPARE(ReportViewer::showReport(report, nullptr, errors), ReportViewer::Outcome::Failed);

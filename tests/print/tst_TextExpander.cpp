@@ -97,6 +97,11 @@ private slots:
         QTest::newRow("unknown format") << "[x #abc]" << 5 << "формат";
         QTest::newRow("empty format") << "[x # ]" << 5 << "формат";
         QTest::newRow("bad expression") << "[x + ]" << 6 << "выражение";
+        // The line's values are worked out from left to right: the first fault counts.
+        QTest::newRow("unknown name before a bad expression") << "[nope] [x + ]" << 2 << "nope";
+        QTest::newRow("unknown name before an unclosed bracket") << "[nope] [x" << 2 << "nope";
+        QTest::newRow("bad expression after a good one") << "[x] [x + ]" << 10 << "выражение";
+        QTest::newRow("empty format before a bad expression") << "[x #] [x + ]" << 5 << "формат";
     }
 
     void errors()
@@ -116,6 +121,39 @@ private slots:
         QCOMPARE(error.line, 3);
         QCOMPARE(error.column, column);
         QVERIFY2(error.message.contains(message), qPrintable(error.message));
+
+        // A line cut once fails the same way every time it is expanded.
+        const TextLine line = TextExpander::compile(text, 3);
+        for (int i = 0; i < 2; ++i) {
+            ScriptError again;
+            QVERIFY(!TextExpander::expand(line, TextFormat(), env, &result, &again));
+            QCOMPARE(again.line, 3);
+            QCOMPARE(again.column, column);
+            QCOMPARE(again.message, error.message);
+        }
+    }
+
+    // A line cut once reads its values anew at each expansion, as the rows of a band do.
+    void compiledLineReadsValuesEachTime()
+    {
+        VariableDictionary reportVars;
+        VariableDictionary scriptVars;
+        ScriptEnvironment env;
+        env.reportVariables = &reportVars;
+        env.scriptVariables = &scriptVars;
+        const TextLine line = TextExpander::compile("n=[x], [x #6.1] [t]!", 1);
+        const QList<QPair<QVariant, QString>> cases = {
+            {qlonglong(1), "n=1, 1,0 a!"}, {2.25, "n=2,25, 2,3 b!"}, {QVariant(), "n=,  c!"}};
+        QString t = "a";
+        for (const auto &c : cases) {
+            scriptVars.setValue("x", c.first);
+            scriptVars.setValue("t", t);
+            QString result;
+            ScriptError error;
+            QVERIFY2(TextExpander::expand(line, TextFormat(), env, &result, &error), qPrintable(error.message));
+            QCOMPARE(result, c.second);
+            t[0] = QChar(t.at(0).unicode() + 1);
+        }
     }
 };
 

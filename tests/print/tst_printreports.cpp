@@ -23,17 +23,17 @@ QStringList textOf(const PreparedDocument &doc, const QString &object)
     QStringList lines;
     for (const PreparedPage &p : doc.pages)
         for (const PreparedItem &i : p.items)
-            if (i.kind == PreparedItem::Text && i.object == object)
-                lines << i.text;
+            if (const auto *t = std::get_if<PreparedText>(&i); t && t->object == object)
+                lines << t->text;
     return lines;
 }
 
-const PreparedItem *chartOf(const PreparedDocument &doc)
+const PreparedChart *chartOf(const PreparedDocument &doc)
 {
     for (const PreparedPage &p : doc.pages)
         for (const PreparedItem &i : p.items)
-            if (i.kind == PreparedItem::Chart)
-                return &i;
+            if (const auto *c = std::get_if<PreparedChart>(&i))
+                return c;
     return nullptr;
 }
 
@@ -43,8 +43,8 @@ QStringList allTexts(const PreparedDocument &doc)
     QStringList texts;
     for (const PreparedPage &p : doc.pages)
         for (const PreparedItem &i : p.items)
-            if (i.kind == PreparedItem::Text)
-                texts << i.object + QLatin1String(": ") + i.text;
+            if (const auto *t = std::get_if<PreparedText>(&i))
+                texts << t->object + QLatin1String(": ") + t->text;
     return texts;
 }
 
@@ -94,7 +94,7 @@ private slots:
         const PreparedDocument doc = print(0, QDate(2001, 12, 1), QDate(2001, 12, 7));
         QVERIFY(!doc.landscape);
         QCOMPARE(doc.pages.size(), 1);
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QVERIFY(!chart->chart.backgroundOnly);
         QCOMPARE(chart->chart.titles, (QStringList{"Общее", "Входящие", "Исходящие"}));
@@ -133,7 +133,7 @@ private slots:
         const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 7));
         QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость: 22 мин.", "из них", "   входящих: 16 мин.",
                                                     "   исходящих: 6 мин."}));
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         // Hour 1 and 2 December both stand at position 1 (hours from 0, days from the 1st).
         QCOMPARE(chart->chart.series.at(1).mid(1, 3), (QVector<double>{10, 0, 6}));
@@ -144,7 +144,7 @@ private slots:
     {
         m_rows.setRows({"HON", "I", "O"}, Rows{{24LL, 7LL, 3LL}});
         const PreparedDocument doc = print(0, QDate(2001, 12, 1), QDate(2001, 12, 1), true, "0123", "5");
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QCOMPARE(chart->chart.series.at(0).size(), 25);
         QCOMPARE(chart->chart.series.at(0).last(), 10.0);
@@ -183,7 +183,7 @@ private slots:
         m_rows.setRows({"cdate", "I", "TM I", "O", "TM O"}, rows);
         const PreparedDocument doc = print(1, from, QDate(2001, 12, 31));
         QVERIFY(doc.landscape);
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QCOMPARE(chart->colour, QColor(Qt::white));
         const QVector<double> total = chart->chart.series.at(0);
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(moves.size(), 1);
         QCOMPARE(moves.at(0).at(0).toInt(), n - 1);
         QCOMPARE(m_rows.currentRow(), n - 1);
-        const PreparedItem *chart = chartOf(doc);
+        const PreparedChart *chart = chartOf(doc);
         QVERIFY(chart);
         QCOMPARE(chart->chart.series.at(0), total);
         QCOMPARE(chart->chart.series.at(1), in);
@@ -244,7 +244,7 @@ private slots:
         m_rows.setRows({"HON", "I", "O"}, Rows{});
         for (int kind : {0, 1}) {
             const PreparedDocument doc = print(kind, QDate(2001, 12, 1), QDate(2001, 12, 2));
-            const PreparedItem *chart = chartOf(doc);
+            const PreparedChart *chart = chartOf(doc);
             QVERIFY(chart);
             QVERIFY(chart->chart.backgroundOnly);
             QCOMPARE(textOf(doc, "Memo5"), (QStringList{"Общая занятость:  мин.", "из них", "   входящих:  мин.",
@@ -259,12 +259,15 @@ private slots:
         const PreparedDocument a = print(0, QDate(), QDate(2001, 12, 2), true);
         QCOMPARE(textOf(a, "Memo2"), QStringList{"30.12.1899"});
         const PreparedDocument b = print(0, QDate(), QDate(2001, 12, 2), true);
+        QVERIFY(chartOf(a));
+        QVERIFY(chartOf(b));
         QCOMPARE(textOf(b, "Memo5"), textOf(a, "Memo5"));
         QCOMPARE(chartOf(b)->chart.series, chartOf(a)->chart.series);
         // The variables are read at print time: new texts, same rows.
         const PreparedDocument c = print(0, QDate(2001, 11, 30), QDate(2001, 12, 2), true, "555");
         QCOMPARE(textOf(c, "Memo2"), QStringList{"30.11.2001"});
         QCOMPARE(textOf(c, "Memo1").last(), QStringLiteral("по тел. номеру: 555, по TRUNK'у: "));
+        QVERIFY(chartOf(c));
         QCOMPARE(chartOf(c)->chart.series, chartOf(a)->chart.series);
     }
 
@@ -372,7 +375,7 @@ private slots:
                  qPrintable(textOf(expected.doc, "Memo5").first()));
         QCOMPARE(textOf(expected.doc, "Memo5"), memo5);
         QCOMPARE(allTexts(actual.doc), allTexts(expected.doc));
-        const PreparedItem *ce = chartOf(expected.doc), *ca = chartOf(actual.doc);
+        const PreparedChart *ce = chartOf(expected.doc), *ca = chartOf(actual.doc);
         QVERIFY(ce && ca);
         QCOMPARE(ca->chart.series, ce->chart.series);
         QCOMPARE(ca->chart.series.at(1).size(), ce->chart.series.at(1).size());
