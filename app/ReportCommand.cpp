@@ -13,7 +13,7 @@
 #include "report/DayNumber.h"
 #include "report/CsvWriter.h"
 #include "report/ReportRun.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
 
 #include <QCommandLineParser>

@@ -6,7 +6,7 @@
 #include "data/TDMC.h"
 #include "data/gui/ErrorDialog.h"
 #include "data/gui/LoginDialog.h"
-#include "print/FontSubstitutes.h"
+#include "report/FontSubstitutes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -22,7 +22,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/SqliteFunctions.h"
 #include "data/TDMC.h"
-#include "print/FontSubstitutes.h"
+#include "report/FontSubstitutes.h"
 #include "print/MemoryDataSet.h"
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
@@ -31,7 +31,7 @@
 #include "report/Clock.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
 
 #include "app/DateEdit.h"

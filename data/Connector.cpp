@@ -25,16 +25,6 @@
 
 namespace {
 
-DbError fromSql(const QSqlError &e)
-{
-    DbError d;
-    // Oracle ends its messages with a line break (QOCI and QODBC pass it on): it would put
-    // the code that follows the message on a line of its own.
-    d.message = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
-    d.code = e.nativeErrorCode();
-    return d;
-}
-
 // SQLite reads the file in write-ahead-log mode: byte 19 of the header is 2.
 bool isWalFile(const QString &path)
 {
@@ -237,7 +227,7 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
         db.setPassword(s.password);
     }
     if (!db.open()) {
-        DbError e = fromSql(db.lastError());
+        DbError e = DbError::fromSql(db.lastError());
         db.setPassword(QString());
         if (error)
             *error = e;
@@ -247,7 +237,7 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     // A login that went through with a word from the server (ORA-28002, the password will
     // expire) leaves it as the connection's last error.
     if (!s.isEmbedded() && error && db.lastError().isValid())
-        *error = fromSql(db.lastError());
+        *error = DbError::fromSql(db.lastError());
     if (s.isEmbedded()) {
         const QVariant h = db.driver()->handle();
         sqlite3 *handle = nullptr;
@@ -268,7 +258,7 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
         if (mode == EmbeddedMode::WalNoShm) {
             QSqlQuery probe(db);
             if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                const DbError e = fromSql(probe.lastError());
+                const DbError e = DbError::fromSql(probe.lastError());
                 probe.finish();
                 db.close();
                 if (error && QFileInfo::exists(s.database + QStringLiteral("-shm")))

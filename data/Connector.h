@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Settings.h"
-#include "report/Statement.h"
+#include "data/DbError.h"
 
 // Opens the program's one connection. A separate interface so that the login flow
 // can be tested against a scripted server.

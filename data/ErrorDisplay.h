@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Statement.h"
+#include "data/DbError.h"
 
 // Where errors are shown: the error dialog in the window, standard error without one.
 class ErrorDisplay

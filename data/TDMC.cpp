@@ -6,7 +6,7 @@
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/LoginPrompt.h"
-#include "report/ResultGridModel.h"
+#include "data/ResultGridModel.h"
 
 #include <QSqlDatabase>
 

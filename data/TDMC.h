@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Settings.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QObject>
 #include <QStringList>

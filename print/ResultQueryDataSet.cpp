@@ -1,6 +1,6 @@
 #include "print/ResultQueryDataSet.h"
 
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 bool ResultQueryDataSet::open(QString *error)
 {

@@ -1,6 +1,6 @@
 #include "print/TextLayout.h"
 
-#include "print/FontSubstitutes.h"
+#include "report/FontSubstitutes.h"
 
 #include <cmath>
 

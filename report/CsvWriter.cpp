@@ -1,6 +1,6 @@
 #include "report/CsvWriter.h"
 
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QDateTime>
 #include <QStringList>

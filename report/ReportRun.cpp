@@ -3,7 +3,7 @@
 #include "report/Clock.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 namespace ReportRun {
 

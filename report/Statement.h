@@ -1,16 +1,10 @@
 #pragma once
 
+#include "data/DbError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-
-// A value that travels with a statement as a bind parameter, never inside its text.
-struct BoundValue
-{
-    QString name;   // placeholder without the colon: "company" binds ":company"
-    QVariant value; // a null QVariant binds SQL NULL
-};
 
 // A statement as the report builder writes it: the buffer's lines and the values to bind.
 struct Statement
@@ -22,14 +16,4 @@ struct Statement
     QString bindError;
 
     QString text() const { return lines.join(QLatin1Char('\n')); }
-};
-
-// A failure reported by the database, with its own message and code.
-struct DbError
-{
-    QString message;
-    QString code;
-    bool isValid() const { return !message.isEmpty() || !code.isEmpty(); }
-    // One line: the message, then the code in parentheses when there is one.
-    QString text() const { return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code); }
 };

@@ -1,6 +1,6 @@
 #include "report/Totals.h"
 
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "report/gui/ResultChart.h"
 
-#include "print/FontSubstitutes.h"
+#include "report/FontSubstitutes.h"
 
 #include "report/ChartScale.h"
 #include "report/DateAxisTicks.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QCategoryAxis>
 #include <QChart>

@@ -9,7 +9,7 @@
 #include "data/SqliteFunctions.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
 #include "report/Totals.h"
 

@@ -2,7 +2,7 @@
 #include "print/PrintReports.h"
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
 
 #include "../common/DriverRoutes.h"

@@ -1,5 +1,5 @@
 #include "report/CsvWriter.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QDateTime>
 #include <QTest>

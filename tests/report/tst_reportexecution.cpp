@@ -1,6 +1,6 @@
 #include "report/DayCount.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 #include "report/Totals.h"
 #include "report/StatementBuilder.h"
 

@@ -1,7 +1,7 @@
 #include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/ReportRun.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 #include "report/Totals.h"
 
 #include <QTest>

@@ -185,4 +185,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(tst_ChartScale)
-#include "tst_ChartScale.moc"
+#include "tst_chartscale.moc"

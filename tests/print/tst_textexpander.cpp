@@ -158,4 +158,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(tst_TextExpander)
-#include "tst_TextExpander.moc"
+#include "tst_textexpander.moc"

@@ -1,4 +1,4 @@
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -18,16 +18,6 @@ bool isDigits(const QString &s, int from, int n)
             return false;
     }
     return true;
-}
-
-DbError toDbError(const QSqlError &e)
-{
-    DbError d;
-    d.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (d.message.isEmpty())
-        d.message = e.driverText();
-    d.code = e.nativeErrorCode();
-    return d;
 }
 
 } // namespace
@@ -129,14 +119,14 @@ bool ResultQuery::open(DbError *error)
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.prepare(m_sql)) {
         if (error)
-            *error = toDbError(q.lastError());
+            *error = DbError::fromSql(q.lastError());
         return false;
     }
     for (const BoundValue &b : m_binds)
         q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
     if (!q.exec()) {
         if (error)
-            *error = toDbError(q.lastError());
+            *error = DbError::fromSql(q.lastError());
         return false;
     }
     const QSqlRecord rec = q.record();
@@ -154,7 +144,7 @@ bool ResultQuery::open(DbError *error)
     }
     if (q.lastError().isValid()) {
         if (error)
-            *error = toDbError(q.lastError());
+            *error = DbError::fromSql(q.lastError());
         return false;
     }
     m_columns = columns;

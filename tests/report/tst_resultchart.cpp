@@ -1,6 +1,6 @@
 #include "report/gui/ResultChart.h"
 #include "report/DayNumber.h"
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QCategoryAxis>
 #include <QChart>

@@ -1,6 +1,6 @@
 #include "data/OutputFile.h"
 #include "data/Settings.h"
-#include "print/FontSubstitutes.h"
+#include "report/FontSubstitutes.h"
 #include "print/MemoryDataSet.h"
 #include "print/PdfExport.h"
 #include "print/Report.h"
@@ -142,4 +142,4 @@ private slots:
 };
 
 QTEST_MAIN(tst_PdfExport)
-#include "tst_PdfExport.moc"
+#include "tst_pdfexport.moc"

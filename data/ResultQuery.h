@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Statement.h"
+#include "data/DbError.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "report/ResultGridModel.h"
-#include "report/ResultQuery.h"
+#include "data/ResultGridModel.h"
+#include "data/ResultQuery.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>

@@ -92,4 +92,4 @@ private slots:
 };
 
 QTEST_MAIN(tst_PreparationProgress)
-#include "tst_PreparationProgress.moc"
+#include "tst_preparationprogress.moc"

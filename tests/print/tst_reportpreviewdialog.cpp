@@ -217,4 +217,4 @@ private slots:
 };
 
 QTEST_MAIN(tst_ReportPreviewDialog)
-#include "tst_ReportPreviewDialog.moc"
+#include "tst_reportpreviewdialog.moc"

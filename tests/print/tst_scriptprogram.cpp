@@ -176,4 +176,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(tst_ScriptProgram)
-#include "tst_ScriptProgram.moc"
+#include "tst_scriptprogram.moc"

@@ -1,4 +1,4 @@
-#include "print/FontSubstitutes.h"
+#include "report/FontSubstitutes.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -74,4 +74,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(tst_ChartData)
-#include "tst_ChartData.moc"
+#include "tst_chartdata.moc"

@@ -322,4 +322,4 @@ end]]></script>
 };
 
 QTEST_MAIN(tst_Report)
-#include "tst_Report.moc"
+#include "tst_report.moc"

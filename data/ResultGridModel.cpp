@@ -1,6 +1,6 @@
-#include "report/ResultGridModel.h"
+#include "data/ResultGridModel.h"
 
-#include "report/ResultQuery.h"
+#include "data/ResultQuery.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,0 +1,13 @@
+#include "data/DbError.h"
+
+#include <QSqlError>
+
+DbError DbError::fromSql(const QSqlError &e)
+{
+    DbError d;
+    d.message = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    if (d.message.isEmpty())
+        d.message = e.driverText().trimmed();
+    d.code = e.nativeErrorCode();
+    return d;
+}
