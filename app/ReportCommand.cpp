@@ -9,7 +9,7 @@
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
 #include "report/Clock.h"
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "report/CsvWriter.h"
 #include "report/ReportRun.h"
@@ -326,7 +326,7 @@ Command::Status Command::runStatement()
     if (!m_csvToStdout && !m_pdfToStdout) {
         QString text;
         if (m_choices.kind == ReportChoices::HourOfDay)
-            text += DayCount::compute(m_choices.firstDay, m_choices.lastDay, m_choices.excluded).caption
+            text += DayCounter::compute(m_choices.firstDay, m_choices.lastDay, m_choices.excluded).caption
                 + QLatin1Char('\n');
         text += out.rowCount + QLatin1Char('\n');
         if (out.totals)

@@ -7,7 +7,7 @@
 #include "print/PrintReports.h"
 #include "print/gui/ReportViewer.h"
 #include "report/Clock.h"
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/ReportRun.h"
 #include "report/DayNumber.h"
 #include "data/ResultGridModel.h"
@@ -360,7 +360,7 @@ std::array<bool, 7> TForm1::excludedDays() const
 
 void TForm1::UpdateDayCount()
 {
-    const auto r = DayCount::compute(DateEditAt->dayNumber(), DateEditTo->dayNumber(), excludedDays());
+    const auto r = DayCounter::compute(DateEditAt->dayNumber(), DateEditTo->dayNumber(), excludedDays());
     DayCount = r.text;
     lblInfoDays->setText(r.caption);
     fitInfoDays();

@@ -29,7 +29,7 @@
 #include "print/Report.h"
 #include "print/gui/ReportPreviewDialog.h"
 #include "report/Clock.h"
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
@@ -114,13 +114,13 @@ QList<Case> reportCases()
 ReportChoices choicesOf(const Case &c)
 {
     ReportChoices ch;
-    ch.kind = c.kind;
+    ch.kind = ReportChoices::Kind(c.kind);
     ch.callCount = c.callCount;
     ch.firstDay = DayNumber::fromDate(c.from);
     ch.lastDay = DayNumber::fromDate(c.to);
     ch.endOfDay = true; // the period ended before today
     ch.companyKey = qlonglong(1);
-    ch.dayCount = DayCount::compute(ch.firstDay, ch.lastDay, ch.excluded).text;
+    ch.dayCount = DayCounter::compute(ch.firstDay, ch.lastDay, ch.excluded).text;
     ch.timeOfDay = QTime(10, 0);
     return ch;
 }
@@ -432,12 +432,12 @@ int benchDayCount()
         SampleSet s;
         s.time([&] {
             for (int i = 0; i < inner; ++i)
-                text = DayCount::compute(a, b + (i & 1), excluded).text;
+                text = DayCounter::compute(a, b + (i & 1), excluded).text;
         });
         if (r > 0)
             computeMs.add(s.median() / inner);
     }
-    say("DayCount::compute over 46,000 days, three weekdays out: %.4f ms (days %s)\n", computeMs.median(),
+    say("DayCounter::compute over 46,000 days, three weekdays out: %.4f ms (days %s)\n", computeMs.median(),
         qPrintable(text));
     return 0;
 }

@@ -12,7 +12,7 @@ struct ReportChoices
 {
     enum Kind { HourOfDay = 0, DayByDay = 1 }; // "Суточные", "По дням"
 
-    int kind = HourOfDay;
+    Kind kind = HourOfDay;
     bool callCount = false;        // "По звонкам"
     bool endOfDay = false;         // "Конец дня"
     qint64 firstDay = 0;           // day numbers, both ends included

@@ -1,7 +1,7 @@
 #include "report/ReportRun.h"
 
 #include "report/Clock.h"
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 
@@ -15,7 +15,7 @@ bool endOfDay(qint64 lastDay, bool asked)
 
 void complete(ReportChoices *c)
 {
-    c->dayCount = DayCount::compute(c->firstDay, c->lastDay, c->excluded).text;
+    c->dayCount = DayCounter::compute(c->firstDay, c->lastDay, c->excluded).text;
     c->timeOfDay = Clock::now().time();
     c->endOfDay = endOfDay(c->lastDay, c->endOfDay);
 }

@@ -7,7 +7,7 @@
 
 #include "data/Connector.h"
 #include "data/SqliteFunctions.h"
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
@@ -25,13 +25,13 @@ const char *const kEmbedded = "tst_odbcroute-embedded";
 ReportChoices december(int kind, bool callCount)
 {
     ReportChoices c;
-    c.kind = kind;
+    c.kind = ReportChoices::Kind(kind);
     c.callCount = callCount;
     c.endOfDay = true;
     c.firstDay = DayNumber::fromDate(QDate(2001, 12, 1));
     c.lastDay = DayNumber::fromDate(QDate(2001, 12, 10));
     c.companyKey = qlonglong(1);
-    c.dayCount = DayCount::compute(c.firstDay, c.lastDay, c.excluded).text;
+    c.dayCount = DayCounter::compute(c.firstDay, c.lastDay, c.excluded).text;
     c.timeOfDay = QTime(12, 0);
     return c;
 }

@@ -1,6 +1,6 @@
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
@@ -320,14 +320,14 @@ private slots:
                                " 0, 1, 1, 10, 100, 74951234567, '123')"));
 
         ReportChoices c;
-        c.kind = kind;
+        c.kind = ReportChoices::Kind(kind);
         c.callCount = calls;
         c.endOfDay = true;
         c.firstDay = DayNumber::fromDate(QDate(2001, 12, 3));
         c.lastDay = DayNumber::fromDate(QDate(2001, 12, 9));
         c.excluded[6] = true;
         c.companyKey = qlonglong(1);
-        c.dayCount = DayCount::compute(c.firstDay, c.lastDay, c.excluded).text;
+        c.dayCount = DayCounter::compute(c.firstDay, c.lastDay, c.excluded).text;
         const Statement st = StatementBuilder::build(c);
 
         struct Printed

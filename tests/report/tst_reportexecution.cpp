@@ -1,4 +1,4 @@
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 #include "report/Totals.h"
@@ -43,13 +43,13 @@ struct Call
 ReportChoices choices(int kind, bool callCount, int first, int last)
 {
     ReportChoices c;
-    c.kind = kind;
+    c.kind = ReportChoices::Kind(kind);
     c.callCount = callCount;
     c.endOfDay = true;
     c.firstDay = day(first);
     c.lastDay = day(last);
     c.companyKey = qlonglong(1);
-    c.dayCount = DayCount::compute(c.firstDay, c.lastDay, c.excluded).text;
+    c.dayCount = DayCounter::compute(c.firstDay, c.lastDay, c.excluded).text;
     c.timeOfDay = QTime(12, 0, 0);
     return c;
 }

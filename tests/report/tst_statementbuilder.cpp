@@ -215,7 +215,7 @@ void tst_StatementBuilder::hostileFilterTexts()
     QFETCH(QString, text);
     for (int kind : {int(ReportChoices::HourOfDay), int(ReportChoices::DayByDay)}) {
         ReportChoices benign = baseChoices();
-        benign.kind = kind;
+        benign.kind = ReportChoices::Kind(kind);
         benign.trunk = benign.route = benign.calling = QStringLiteral("5");
         benign.called = QStringLiteral("5");
         const Statement reference = StatementBuilder::build(benign);

@@ -1,4 +1,4 @@
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 
 #include "report/DayNumber.h"
 
@@ -8,7 +8,7 @@ const char16_t *const kAbbreviations[7] = {u"Пн.", u"Вт.", u"Ср.", u"Чт.
 
 } // namespace
 
-DayCount::Result DayCount::compute(qint64 firstDay, qint64 lastDay,
+DayCounter::Result DayCounter::compute(qint64 firstDay, qint64 lastDay,
                                    const std::array<bool, 7> &excluded)
 {
     const qint64 span = lastDay - firstDay + 1;
@@ -36,7 +36,7 @@ DayCount::Result DayCount::compute(qint64 firstDay, qint64 lastDay,
     return r;
 }
 
-QString DayCount::OrderDayList(const QString &list)
+QString DayCounter::OrderDayList(const QString &list)
 {
     QString result;
     if (list.contains(QString::fromUtf16(kAbbreviations[0])))

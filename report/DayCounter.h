@@ -5,7 +5,7 @@
 #include <array>
 
 // The days an hour-of-day average is taken over, and the caption that says so.
-class DayCount
+class DayCounter
 {
 public:
     struct Result

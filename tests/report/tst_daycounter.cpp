@@ -1,4 +1,4 @@
-#include "report/DayCount.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 
 #include <QTest>
@@ -24,7 +24,7 @@ Flags flags(const char *s)
 
 } // namespace
 
-class tst_DayCount : public QObject
+class tst_DayCounter : public QObject
 {
     Q_OBJECT
 private slots:
@@ -35,7 +35,7 @@ private slots:
     void longSpanFromDayZero();
 };
 
-void tst_DayCount::compute_data()
+void tst_DayCounter::compute_data()
 {
     QTest::addColumn<qint64>("first");
     QTest::addColumn<qint64>("last");
@@ -76,7 +76,7 @@ void tst_DayCount::compute_data()
         << qint64(0) << qint64(0) << flags("0000010") << "0" << "Среднее за 0 дн. Кроме  Сб.";
 }
 
-void tst_DayCount::compute()
+void tst_DayCounter::compute()
 {
     QFETCH(qint64, first);
     QFETCH(qint64, last);
@@ -84,13 +84,13 @@ void tst_DayCount::compute()
     QFETCH(QString, text);
     QFETCH(QString, caption);
 
-    const DayCount::Result r = DayCount::compute(first, last, excluded);
+    const DayCounter::Result r = DayCounter::compute(first, last, excluded);
     QCOMPARE(r.text, text);
     QCOMPARE(QString::number(r.days), text);
     QCOMPARE(r.caption, caption);
 }
 
-void tst_DayCount::orderDayList_data()
+void tst_DayCounter::orderDayList_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("shown");
@@ -101,24 +101,24 @@ void tst_DayCount::orderDayList_data()
     QTest::newRow("whole week") << "Вс.Сб.Пт.Чт.Ср.Вт.Пн." << "Пн. Вт. Ср. Чт. Пт. Сб. Вс.";
 }
 
-void tst_DayCount::orderDayList()
+void tst_DayCounter::orderDayList()
 {
     QFETCH(QString, list);
     QFETCH(QString, shown);
-    QCOMPARE(DayCount::OrderDayList(list), shown);
+    QCOMPARE(DayCounter::OrderDayList(list), shown);
 }
 
 // An invalid first date spans every day since 30.12.1899; the count must still be exact.
-void tst_DayCount::longSpanFromDayZero()
+void tst_DayCounter::longSpanFromDayZero()
 {
     const qint64 last = day(2025, 12, 31);
     Flags sundays = flags("0000001");
-    const DayCount::Result r = DayCount::compute(0, last, sundays);
+    const DayCounter::Result r = DayCounter::compute(0, last, sundays);
     // Day 1 is the first Sunday; Sundays are days 1, 8, ... up to last.
     const qint64 sundayCount = (last - 1) / 7 + 1;
     QCOMPARE(r.days, last + 1 - sundayCount);
     QCOMPARE(r.caption, QStringLiteral("Среднее за %1 дн. Кроме  Вс.").arg(r.days));
 }
 
-QTEST_APPLESS_MAIN(tst_DayCount)
-#include "tst_daycount.moc"
+QTEST_APPLESS_MAIN(tst_DayCounter)
+#include "tst_daycounter.moc"
