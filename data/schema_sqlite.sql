@@ -23,8 +23,8 @@ CREATE TABLE v_ats_2 (
     cdate              TEXT    NOT NULL, -- day of start_time 'YYYY-MM-DD'
     hon                INTEGER NOT NULL, -- hour of start_time, 0 .. 23
     dayofweek          INTEGER NOT NULL, -- weekday of start_time, 1 Monday .. 7 Sunday
-    inp                REAL    NOT NULL, -- incoming duration, seconds
-    outp               REAL    NOT NULL, -- outgoing duration, seconds
+    inp                REAL,             -- incoming duration, seconds; NULL counts 0
+    outp               REAL,             -- outgoing duration, seconds; NULL counts 0
     InpCalls           INTEGER NOT NULL, -- incoming calls this row counts
     OutpCalls          INTEGER NOT NULL, -- outgoing calls this row counts
     trunk_number       INTEGER,          -- TRUNK_NUMBER of ATS_DB
@@ -41,14 +41,9 @@ CREATE TABLE v_ats_2 (
 CREATE INDEX v_ats_2_hour ON v_ats_2 (hon, id_company, start_time, dayofweek, trunk_number,
     trunk_route_number, calling_number, called_number, inp, outp, InpCalls, OutpCalls);
 
--- The calendar: every day from day 0 (1899-12-30) to 2199-12-31 with its weekday.
+-- The calendar: a row per day with its weekday (calendar_sqlite.sql fills it).
 CREATE TABLE v_days (
     day       TEXT    NOT NULL PRIMARY KEY, -- 'YYYY-MM-DD'
     dayofweek INTEGER NOT NULL              -- 1 Monday .. 7 Sunday
 ) WITHOUT ROWID;
 
-INSERT INTO v_days (day, dayofweek)
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 109574)
-SELECT date('1899-12-30', '+' || i || ' days'),
-       (CAST(strftime('%w', '1899-12-30', '+' || i || ' days') AS INTEGER) + 6) % 7 + 1
-FROM n;

@@ -203,12 +203,15 @@ bool DemoGenerator::run(QString *error)
 
 bool DemoGenerator::fill(sqlite3 *db, QString *error)
 {
-    QFile schemaFile(QStringLiteral(":/schema/schema_sqlite.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Нет схемы базы данных в ресурсах программы");
-        return false;
+    QByteArray schema;
+    for (const char *name : {":/schema/schema_sqlite.sql", ":/schema/calendar_sqlite.sql"}) {
+        QFile file{QString::fromLatin1(name)};
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Нет схемы базы данных в ресурсах программы");
+            return false;
+        }
+        schema += file.readAll() + '\n';
     }
-    const QByteArray schema = schemaFile.readAll();
 
     if (!exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-131072;"
                   "BEGIN",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,8 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// A small call-records database in a temporary folder, laid out the way the program
-// expects an embedded file. Tests add the rows they need.
+// A small call-records database in a temporary folder, made from the program's own
+// schema file for embedded databases. Tests add the rows they need; the calendar holds
+// only the days a fixture chooses.
 class FixtureDb
 {
 public:
@@ -20,31 +23,87 @@ public:
         db.setDatabaseName(m_path);
         if (!db.open())
             qFatal("fixture: %s", qPrintable(db.lastError().text()));
-        const QStringList ddl = {
-            QStringLiteral("CREATE TABLE v_ats_2 (cdate TEXT, hon INTEGER, dayofweek INTEGER, start_time TEXT,"
-                           " inp REAL, outp REAL, InpCalls INTEGER, OutpCalls INTEGER, id_company INTEGER,"
-                           " trunk_number INTEGER, trunk_route_number INTEGER, calling_number INTEGER,"
-                           " called_number TEXT)"),
-            QStringLiteral("CREATE TABLE v_days (day TEXT PRIMARY KEY, dayofweek INTEGER)"),
-            QStringLiteral("CREATE TABLE ATS_DB (TRUNK_NUMBER INTEGER, trunk_route_number INTEGER)"),
-            QStringLiteral("CREATE TABLE vedun_holding (ID INTEGER, NAME TEXT)"),
-        };
-        for (const QString &s : ddl) {
-            const QString object = s.section(QLatin1Char(' '), 2, 2);
-            if (!skipObjects.contains(object))
-                exec(s);
-        }
+        QString why;
+        if (!createSchema(db, skipObjects, &why))
+            qFatal("fixture: %s", qPrintable(why));
         if (!skipObjects.contains(QStringLiteral("v_days"))) {
             // 2001-11-01 .. 2002-01-31 and 2026-12-01 .. 2026-12-31 are enough for the tests.
-            exec(QStringLiteral(
-                "WITH RECURSIVE d(x) AS (SELECT julianday('2001-11-01') UNION ALL SELECT x+1 FROM d"
-                " WHERE x < julianday('2002-01-31')) INSERT INTO v_days SELECT date(x),"
-                " (CAST(strftime('%w', date(x)) AS INTEGER) + 6) % 7 + 1 FROM d"));
-            exec(QStringLiteral(
-                "WITH RECURSIVE d(x) AS (SELECT julianday('2026-12-01') UNION ALL SELECT x+1 FROM d"
-                " WHERE x < julianday('2026-12-31')) INSERT INTO v_days SELECT date(x),"
-                " (CAST(strftime('%w', date(x)) AS INTEGER) + 6) % 7 + 1 FROM d"));
+            fillDays(db, QDate(2001, 11, 1), QDate(2002, 1, 31));
+            fillDays(db, QDate(2026, 12, 1), QDate(2026, 12, 31));
         }
+    }
+
+    // The objects of the schema file but those named in `skip` (an index goes with its
+    // table), on a scratch file that does not wait for the disk. False with the reason when
+    // a statement fails.
+    static bool createSchema(QSqlDatabase &db, const QStringList &skip, QString *why)
+    {
+        QFile file(QStringLiteral(ATS_SOURCE_DIR "/data/schema_sqlite.sql"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *why = file.fileName() + QStringLiteral(": ") + file.errorString();
+            return false;
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        static const QRegularExpression object(QStringLiteral(R"(CREATE\s+(?:TABLE|INDEX\s+\S+\s+ON)\s+(\w+))"));
+        // The file's comments hold semicolons of their own: they go first.
+        static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+        const QString text = QString::fromUtf8(file.readAll()).remove(comment);
+        for (const QString &statement : text.split(QLatin1Char(';'))) {
+            const QRegularExpressionMatch m = object.match(statement);
+            if (!m.hasMatch() || skip.contains(m.captured(1)))
+                continue;
+            if (!q.exec(statement)) {
+                *why = statement.trimmed() + QStringLiteral(": ") + q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The calendar's days from `first` to `last`.
+    static void fillDays(QSqlDatabase &db, const QDate &first, const QDate &last)
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO v_days (day, dayofweek) VALUES (?, ?)"));
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            q.addBindValue(d.toString(Qt::ISODate));
+            q.addBindValue(d.dayOfWeek());
+            if (!q.exec())
+                qFatal("fixture: %s", qPrintable(q.lastError().text()));
+        }
+    }
+
+    // One call record through `db`; the day, hour and weekday come from the start time, the
+    // call counts from the durations (a NULL duration counts no call) unless given.
+    static void insertCall(QSqlDatabase &db, const QString &startTime, const QVariant &inp, const QVariant &outp,
+                           qint64 company, const QVariant &trunk, const QVariant &route, qint64 calling,
+                           const QString &called, const QVariant &inpCalls = QVariant(),
+                           const QVariant &outpCalls = QVariant())
+    {
+        static qint64 callId = 0;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO v_ats_2 (id_company, start_time, call_id, cdate, hon, dayofweek, inp, outp, InpCalls,"
+            " OutpCalls, trunk_number, trunk_route_number, calling_number, called_number)"
+            " VALUES (:co, :t, :id, date(:t), CAST(strftime('%H', :t) AS INTEGER),"
+            " (CAST(strftime('%w', :t) AS INTEGER) + 6) % 7 + 1, :inp, :outp, :ic, :oc, :tr, :rt, :cg, :cd)"));
+        const auto counted = [](const QVariant &given, const QVariant &duration) {
+            return given.isValid() ? given : QVariant(!duration.isNull() && duration.toDouble() > 0 ? 1 : 0);
+        };
+        q.bindValue(QStringLiteral(":co"), company);
+        q.bindValue(QStringLiteral(":t"), startTime);
+        q.bindValue(QStringLiteral(":id"), ++callId);
+        q.bindValue(QStringLiteral(":inp"), inp);
+        q.bindValue(QStringLiteral(":outp"), outp);
+        q.bindValue(QStringLiteral(":ic"), counted(inpCalls, inp));
+        q.bindValue(QStringLiteral(":oc"), counted(outpCalls, outp));
+        q.bindValue(QStringLiteral(":tr"), trunk);
+        q.bindValue(QStringLiteral(":rt"), route);
+        q.bindValue(QStringLiteral(":cg"), calling);
+        q.bindValue(QStringLiteral(":cd"), called);
+        if (!q.exec())
+            qFatal("fixture: %s", qPrintable(q.lastError().text()));
     }
 
     ~FixtureDb()
@@ -65,26 +124,13 @@ public:
             qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     }
 
-    // One call record; the day, hour and weekday are derived from the start time.
-    void addCall(const QString &startTime, double inp, double outp, qint64 company = 1, qint64 trunk = 10,
-                 qint64 route = 100, qint64 calling = 74951234567LL, const QString &called = QStringLiteral("123"))
+    // One call record; a null QVariant duration is SQL NULL.
+    void addCall(const QString &startTime, const QVariant &inp, const QVariant &outp, qint64 company = 1,
+                 qint64 trunk = 10, qint64 route = 100, qint64 calling = 74951234567LL,
+                 const QString &called = QStringLiteral("123"))
     {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("fixture-writer")));
-        q.prepare(QStringLiteral(
-            "INSERT INTO v_ats_2 VALUES (date(:t), CAST(strftime('%H', :t) AS INTEGER),"
-            " (CAST(strftime('%w', :t) AS INTEGER) + 6) % 7 + 1, :t, :inp, :outp, :ic, :oc, :co, :tr, :rt, :cg, :cd)"));
-        q.bindValue(QStringLiteral(":t"), startTime);
-        q.bindValue(QStringLiteral(":inp"), inp);
-        q.bindValue(QStringLiteral(":outp"), outp);
-        q.bindValue(QStringLiteral(":ic"), inp > 0 ? 1 : 0);
-        q.bindValue(QStringLiteral(":oc"), outp > 0 ? 1 : 0);
-        q.bindValue(QStringLiteral(":co"), company);
-        q.bindValue(QStringLiteral(":tr"), trunk);
-        q.bindValue(QStringLiteral(":rt"), route);
-        q.bindValue(QStringLiteral(":cg"), calling);
-        q.bindValue(QStringLiteral(":cd"), called);
-        if (!q.exec())
-            qFatal("fixture: %s", qPrintable(q.lastError().text()));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("fixture-writer"));
+        insertCall(db, startTime, inp, outp, company, trunk, route, calling, called);
     }
 
     // Trunks (10, 100), (20, 200), (10, 101), a null trunk; holdings 1, 2.

@@ -100,10 +100,9 @@ void tst_OdbcRoute::initTestCase()
     m_db.addCall(QStringLiteral("2001-12-04 18:00:00"), 3600, 59, 1, 10, 101, 74951234567LL, freephone);
     m_db.addCall(QStringLiteral("2001-12-05 00:00:00"), 1, 1, 2);
     m_db.addCall(QStringLiteral("2001-12-07 23:59:59"), 7200, 7200, 1, 20, 200, 5551234);
-    m_db.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-06', 10, 4, '2001-12-06 10:00:00',"
-                             " NULL, 45, 0, 1, 1, 10, 100, 5551234, '123')"));
-    m_db.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-06', 11, 4, '2001-12-06 11:00:00',"
-                             " 30, NULL, 1, 0, 1, 10, 100, 5551234, '123')"));
+    const QVariant null;
+    m_db.addCall(QStringLiteral("2001-12-06 10:00:00"), null, 45, 1, 10, 100, 5551234);
+    m_db.addCall(QStringLiteral("2001-12-06 11:00:00"), 30, null, 1, 10, 100, 5551234);
 
     const QString missing = m_odbc.setUp(m_db.path());
     QVERIFY2(missing.isEmpty(), qPrintable(missing));

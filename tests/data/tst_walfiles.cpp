@@ -266,9 +266,9 @@ private slots:
             QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("late-writer"));
             w.setDatabaseName(file);
             QVERIFY(w.open());
+            FixtureDb::insertCall(w, QStringLiteral("2001-12-05 10:00:00"), 30, 0, 1, 10, 100, 5551234,
+                                  QStringLiteral("123"));
             QSqlQuery q(w);
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO v_ats_2 (cdate, hon, start_time, inp, outp, id_company)"
-                                          " VALUES ('2001-12-05', 10, '2001-12-05 10:00:00', 30, 0, 1)")));
             QVERIFY(q.exec(QStringLiteral("DELETE FROM v_ats_2 WHERE cdate = '2001-12-03'")));
             q.finish();
             w.close(); // the last connection checkpoints and takes its -wal away

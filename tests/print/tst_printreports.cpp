@@ -312,12 +312,10 @@ private slots:
         fx.addCall(QStringLiteral("2001-12-04 13:00:00"), 1497.5, 0);
         fx.addCall(QStringLiteral("2001-12-07 09:00:00"), 3725, 61);
         // Wednesday 10:30 without an outgoing duration; Thursday at 15 without incoming ones.
-        fx.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-05', 10, 3, '2001-12-05 10:30:00', 90, NULL,"
-                               " 1, 0, 1, 10, 100, 74951234567, '123')"));
-        fx.exec(QStringLiteral("INSERT INTO v_ats_2 VALUES ('2001-12-06', 15, 4, '2001-12-06 15:00:00', NULL, 20,"
-                               " 0, 1, 1, 10, 100, 74951234567, '123'),"
-                               " ('2001-12-06', 15, 4, '2001-12-06 15:20:00', NULL, 25,"
-                               " 0, 1, 1, 10, 100, 74951234567, '123')"));
+        const QVariant null;
+        fx.addCall(QStringLiteral("2001-12-05 10:30:00"), 90, null);
+        fx.addCall(QStringLiteral("2001-12-06 15:00:00"), null, 20);
+        fx.addCall(QStringLiteral("2001-12-06 15:20:00"), null, 25);
 
         ReportChoices c;
         c.kind = ReportChoices::Kind(kind);
