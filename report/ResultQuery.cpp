@@ -20,16 +20,6 @@ bool isDigits(const QString &s, int from, int n)
     return true;
 }
 
-DbError toDbError(const QSqlError &e)
-{
-    DbError d;
-    d.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (d.message.isEmpty())
-        d.message = e.driverText();
-    d.code = e.nativeErrorCode();
-    return d;
-}
-
 } // namespace
 
 ResultQuery::ResultQuery(QObject *parent)
@@ -77,6 +67,16 @@ QVariant ResultQuery::normalise(const QVariant &v)
     default:
         return v;
     }
+}
+
+DbError ResultQuery::toDbError(const QSqlError &e)
+{
+    DbError d;
+    d.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (d.message.isEmpty())
+        d.message = e.driverText();
+    d.code = e.nativeErrorCode();
+    return d;
 }
 
 QVariant ResultQuery::bindable(const QVariant &v)

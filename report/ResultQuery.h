@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QSqlError;
+
 // The result query: the one data set that holds the current report rows.
 // Opening it runs the statement once and fetches every row; the grid, the totals,
 // the chart and the printed report all read these same rows.
@@ -62,6 +64,9 @@ public:
     // as binary, which Oracle will not compare with a NUMBER). SQLite takes the values
     // as they are.
     static QVariant bindable(const QVariant &v);
+
+    // The database's own message and code of a failed statement.
+    static DbError toDbError(const QSqlError &e);
 
 signals:
     void opened();
