@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QStandardPaths>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 bool isBlank(QChar c)
@@ -34,11 +37,18 @@ QString iniValue(QStringView written)
     return v.toString();
 }
 
-// The keys of the sections named `group` in an INI text (UTF-8), the last one written
-// winning; names of sections and keys are case-sensitive. Blank lines, lines starting
-// with ';' or '#' and lines without "=" are passed over. False, with its number, at a
-// section header without its "]".
-bool readIniGroup(const QByteArray &bytes, QStringView group, QHash<QString, QString> *values, int *badLine)
+struct IniEntry
+{
+    int line;     // its number in the file, from 1
+    QString key;
+    QString value;
+    bool hasValue; // false for a line without "="
+};
+
+// The lines of the sections named `group` in an INI text (UTF-8), in file order; names of
+// sections and keys are case-sensitive. Blank lines and lines starting with ';' or '#' are
+// passed over. False, with its number, at a section header without its "]".
+bool readIniGroup(const QByteArray &bytes, QStringView group, QList<IniEntry> *entries, int *badLine)
 {
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
@@ -61,12 +71,67 @@ bool readIniGroup(const QByteArray &bytes, QStringView group, QHash<QString, QSt
             inGroup = trimmedBlanks(t.sliced(1, close - 1)) == group;
             continue;
         }
-        // A line without "=" was always passed over; files may hold such lines.
+        if (!inGroup)
+            continue;
         const qsizetype eq = t.indexOf(u'=');
-        if (inGroup && eq >= 0)
-            values->insert(trimmedBlanks(t.first(eq)).toString(), iniValue(t.sliced(eq + 1)));
+        if (eq < 0)
+            *entries << IniEntry{number, t.toString(), QString(), false};
+        else
+            *entries << IniEntry{number, trimmedBlanks(t.first(eq)).toString(), iniValue(t.sliced(eq + 1)), true};
     }
     return true;
+}
+
+// The keys of the sections named `group`, the last one written winning. A line without
+// "=" was always passed over; files may hold such lines.
+bool readIniValues(const QByteArray &bytes, QStringView group, QHash<QString, QString> *values, int *badLine)
+{
+    QList<IniEntry> entries;
+    if (!readIniGroup(bytes, group, &entries, badLine))
+        return false;
+    for (const IniEntry &e : std::as_const(entries)) {
+        if (e.hasValue)
+            values->insert(e.key, e.value);
+    }
+    return true;
+}
+
+std::optional<qint64> decimal(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// Section [trunks]: "trunk number=installed channels", both decimal, channels at least 1.
+// A line that is not of that form is left out and named in the warning, by its number only.
+void readTrunks(const QByteArray &bytes, const QString &file, QMap<qint64, int> *channels, QString *warning)
+{
+    QList<IniEntry> entries;
+    int badLine = 0;
+    if (!readIniGroup(bytes, u"trunks", &entries, &badLine))
+        return; // the file as a whole is refused before this
+    QStringList bad;
+    for (const IniEntry &e : std::as_const(entries)) {
+        const std::optional<qint64> trunk = e.hasValue ? decimal(e.key) : std::nullopt;
+        const std::optional<qint64> n = e.hasValue ? decimal(e.value) : std::nullopt;
+        if (!trunk || !n || *n < 1 || *n > std::numeric_limits<int>::max()) {
+            bad << QString::number(e.line);
+            continue;
+        }
+        channels->insert(*trunk, int(*n));
+    }
+    if (!bad.isEmpty()) {
+        *warning = QStringLiteral("Файл настроек %1: в разделе [trunks] строки вида «номер транка=число "
+                                  "каналов» (целые числа, каналов не меньше 1); пропущены строки: %2.")
+                       .arg(file, bad.join(QStringLiteral(", ")));
+    }
 }
 
 } // namespace
@@ -117,9 +182,10 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
         }
         // Read by hand rather than with QSettings, which splits a value at commas, cuts
         // it at a semicolon and reads backslashes as escapes.
+        const QByteArray bytes = in.readAll();
         QHash<QString, QString> v;
         int badLine = 0;
-        if (!readIniGroup(in.readAll(), u"database", &v, &badLine)) {
+        if (!readIniValues(bytes, u"database", &v, &badLine)) {
             if (error)
                 *error = QStringLiteral("Файл настроек повреждён: %1, строка %2").arg(file).arg(badLine);
             return false;
@@ -129,6 +195,7 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
         s.user = v.value(QStringLiteral("user"), s.user);
         s.password = v.value(QStringLiteral("password"));
         s.sourceFile = fi.absoluteFilePath();
+        readTrunks(bytes, s.sourceFile, &s.trunkChannels, &s.trunksWarning);
         if (s.driver.isEmpty())
             s.driver = QStringLiteral("QSQLITE");
         if (s.user.isEmpty())

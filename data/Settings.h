@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 // Connection settings, read from an INI file that the program never writes:
 //   [database] driver=QSQLITE|QOCI|QODBC, database=..., user=vedun, password=
+//   [trunks] 101=30 (a trunk number and its installed channels; optional)
 // Each value is the whole text after "=", blanks around it left out; one in double
 // quotes is what stands between them, as written.
 struct ConnectionSettings
@@ -14,6 +16,8 @@ struct ConnectionSettings
     QString password;                    // never logged or shown
     QString sourceFile;                  // the INI file read; empty for the built-in demo
     QString warning;                     // e.g. a password readable by other users
+    QMap<qint64, int> trunkChannels;     // [trunks]: installed channels by trunk number
+    QString trunksWarning;               // lines of [trunks] left out, by number
 
     bool isEmbedded() const { return driver == QLatin1String("QSQLITE"); }
 };

@@ -2,6 +2,8 @@
 
 #include "report/DayNumber.h"
 
+#include <array>
+
 namespace {
 
 struct Filter
@@ -39,6 +41,39 @@ QStringList timeText(const QString &t, const QString &head, const QString &tail)
     };
 }
 
+// The filter boxes in the order of the main condition and of the binds.
+std::array<Filter, 4> filters(const ReportChoices &c)
+{
+    return {{
+        {&c.trunk, "trunk_number", "trunk", u"По транку", true},
+        {&c.route, "trunk_route_number", "route", u"По роутингу", true},
+        {&c.calling, "calling_number", "calling", u"Номер звонящего", true},
+        {&c.called, "called_number", "called", nullptr, false},
+    }};
+}
+
+void filterLines(QStringList *l, std::initializer_list<const Filter *> filters)
+{
+    for (const Filter *f : filters) {
+        if (!f->text->isEmpty())
+            *l << QStringLiteral("AND %1 = :%2").arg(QLatin1String(f->column), QLatin1String(f->name));
+    }
+}
+
+void weekdayLines(QStringList *l, const ReportChoices &c, const char *prefix)
+{
+    for (int w = 0; w < 7; ++w) {
+        if (c.excluded[size_t(w)])
+            *l << QStringLiteral("%1 dayofweek <> %2").arg(QLatin1String(prefix)).arg(w + 1);
+    }
+}
+
+QString period(const ReportChoices &c)
+{
+    return QStringLiteral(" BETWEEN ") + lowerBound(c.firstDay) + QStringLiteral(" AND ") + upperBound(c)
+        + QStringLiteral(")");
+}
+
 } // namespace
 
 std::optional<qint64> StatementBuilder::parseNumber(const QString &text)
@@ -58,6 +93,36 @@ std::optional<qint64> StatementBuilder::parseNumber(const QString &text)
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+void StatementBuilder::appendConditions(const ReportChoices &c, Statement *s)
+{
+    QStringList &l = s->lines;
+    l << QStringLiteral("WHERE (id_company=:company and start_time") + period(c);
+    weekdayLines(&l, c, "AND");
+    const std::array<Filter, 4> f = filters(c);
+    filterLines(&l, {&f[0], &f[1], &f[2], &f[3]});
+
+    const QVariant &key = c.companyKey;
+    s->binds << BoundValue{QStringLiteral("company"), key.isNull() ? QVariant() : QVariant(key.toLongLong())};
+    for (const Filter &filter : f) {
+        if (filter.text->isEmpty())
+            continue;
+        const QString name = QLatin1String(filter.name);
+        if (!filter.numeric) {
+            s->binds << BoundValue{name, *filter.text};
+            continue;
+        }
+        if (const auto v = parseNumber(*filter.text)) {
+            s->binds << BoundValue{name, QVariant(*v)};
+        } else if (s->bindError.isEmpty()) {
+            // A pasted page of text is quoted by its beginning only.
+            const QString shown = filter.text->size() > 60 ? filter.text->left(60) + QStringLiteral("…")
+                                                           : *filter.text;
+            s->bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
+                               .arg(QString::fromUtf16(filter.box), shown);
+        }
+    }
 }
 
 Statement StatementBuilder::build(const ReportChoices &c)
@@ -92,66 +157,23 @@ Statement StatementBuilder::build(const ReportChoices &c)
     }
 
     l << QStringLiteral("FROM v_ats_2");
-    const QString period = QStringLiteral(" BETWEEN ") + lowerBound(c.firstDay)
-        + QStringLiteral(" AND ") + upperBound(c) + QStringLiteral(")");
-    l << QStringLiteral("WHERE (id_company=:company and start_time") + period;
-
-    const auto weekdays = [&](const char *prefix) {
-        for (int w = 0; w < 7; ++w) {
-            if (c.excluded[size_t(w)])
-                l << QStringLiteral("%1 dayofweek <> %2").arg(QLatin1String(prefix)).arg(w + 1);
-        }
-    };
-    weekdays("AND");
-
-    const Filter trunk{&c.trunk, "trunk_number", "trunk", u"По транку", true};
-    const Filter route{&c.route, "trunk_route_number", "route", u"По роутингу", true};
-    const Filter calling{&c.calling, "calling_number", "calling", u"Номер звонящего", true};
-    const Filter called{&c.called, "called_number", "called", nullptr, false};
-    const auto filterLines = [&](std::initializer_list<const Filter *> filters) {
-        for (const Filter *f : filters) {
-            if (!f->text->isEmpty())
-                l << QStringLiteral("AND %1 = :%2").arg(QLatin1String(f->column),
-                                                       QLatin1String(f->name));
-        }
-    };
-    filterLines({&trunk, &route, &calling, &called});
+    appendConditions(c, &s);
     l << (hours ? QStringLiteral("GROUP BY hon") : QStringLiteral("GROUP BY cdate"));
 
     if (!hours) {
+        const std::array<Filter, 4> f = filters(c);
         l << QStringLiteral("union");
         l << (c.callCount ? QStringLiteral("select day,0,0 from v_days")
                           : QStringLiteral("select day,0,'',0,'' from v_days"));
-        l << QStringLiteral("WHERE (day") + period;
+        l << QStringLiteral("WHERE (day") + period(c);
         l << QStringLiteral("and day not in");
         l << QStringLiteral("   (SELECT cdate");
         l << QStringLiteral("    FROM v_ats_2");
-        l << QStringLiteral("WHERE (id_company=:company and Start_time") + period;
-        filterLines({&route, &calling, &called, &trunk});
+        l << QStringLiteral("WHERE (id_company=:company and Start_time") + period(c);
+        filterLines(&l, {&f[1], &f[2], &f[3], &f[0]});
         l << QStringLiteral(")");
-        weekdays("and");
+        weekdayLines(&l, c, "and");
     }
     l << QStringLiteral("ORDER BY 1");
-
-    const QVariant &key = c.companyKey;
-    s.binds << BoundValue{QStringLiteral("company"),
-                          key.isNull() ? QVariant() : QVariant(key.toLongLong())};
-    for (const Filter *f : {&trunk, &route, &calling, &called}) {
-        if (f->text->isEmpty())
-            continue;
-        const QString name = QLatin1String(f->name);
-        if (!f->numeric) {
-            s.binds << BoundValue{name, *f->text};
-            continue;
-        }
-        if (const auto v = parseNumber(*f->text)) {
-            s.binds << BoundValue{name, QVariant(*v)};
-        } else if (s.bindError.isEmpty()) {
-            // A pasted page of text is quoted by its beginning only.
-            const QString shown = f->text->size() > 60 ? f->text->left(60) + QStringLiteral("…") : *f->text;
-            s.bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
-                              .arg(QString::fromUtf16(f->box), shown);
-        }
-    }
     return s;
 }

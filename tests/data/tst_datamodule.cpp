@@ -665,6 +665,60 @@ private slots:
         QVERIFY(!why.contains(QLatin1String("zqxwv")));
     }
 
+    // [trunks] gives installed channels by trunk number; a line of another form is left
+    // out and named in the warning by its number, and [database] reads as before.
+    void settingsTrunks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("channels"); // "trunk=n" in trunk order
+        QTest::addColumn<QString>("badLines"); // as the warning lists them
+        const QByteArray db("[database]\ndriver=QOCI\npassword=p\n");
+        QTest::newRow("none") << db << "" << "";
+        QTest::newRow("two trunks") << db + "[trunks]\n101=30\n7 = 60\n" << "7=60 101=30" << "";
+        QTest::newRow("before the database section")
+            << QByteArray("[trunks]\n5=2\n") + db << "5=2" << "";
+        QTest::newRow("given twice, the last wins") << db + "[trunks]\n5=2\n[x]\n5=9\n[trunks]\n5=3\n" << "5=3" << "";
+        QTest::newRow("quoted value") << db + "[trunks]\n5=\"4\"\n" << "5=4" << "";
+        QTest::newRow("comments and blank lines") << db + "[trunks]\n; 1=1\n\n# 2=2\n3=3\n" << "3=3" << "";
+        QTest::newRow("bad lines")
+            << db + "[trunks]\n101=30\nabc=5\n102=\n103=x\n104=0\n105=-1\nstray\n-5=3\n106=99999999999\n107=2\n"
+            << "101=30 107=2" << "6, 7, 8, 9, 10, 11, 12, 13";
+        QTest::newRow("a password line in the wrong section") << QByteArray("[trunks]\npassword=zqxwv\n") + db << ""
+                                                              << "2";
+        QTest::newRow("other section names") << db + "[Trunks]\n1=1\n[trunks2]\n2=2\n" << "" << "";
+    }
+
+    void settingsTrunks()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, channels);
+        QFETCH(QString, badLines);
+        qunsetenv(Settings::passwordVariable());
+        QTemporaryDir dir;
+        const QString ini = writeIni(dir, text);
+        QVERIFY(!ini.isEmpty());
+        ConnectionSettings s;
+        QString why;
+        QVERIFY2(Settings::load(ini, &s, &why), qPrintable(why));
+        QCOMPARE(s.driver, QStringLiteral("QOCI"));
+        QCOMPARE(s.password, QStringLiteral("p"));
+        QStringList got;
+        for (auto it = s.trunkChannels.cbegin(); it != s.trunkChannels.cend(); ++it)
+            got << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+        QCOMPARE(got.join(QLatin1Char(' ')), channels);
+        if (badLines.isEmpty()) {
+            QVERIFY2(s.trunksWarning.isEmpty(), qPrintable(s.trunksWarning));
+        } else {
+            QVERIFY2(s.trunksWarning.contains(QStringLiteral("[trunks]")) && s.trunksWarning.contains(ini),
+                     qPrintable(s.trunksWarning));
+            QVERIFY2(s.trunksWarning.endsWith(QStringLiteral("пропущены строки: %1.").arg(badLines)),
+                     qPrintable(s.trunksWarning));
+            QVERIFY(!s.trunksWarning.contains(QLatin1String("zqxwv")));
+        }
+        // The connection's own warning stays about the connection.
+        QVERIFY(!s.warning.contains(QStringLiteral("[trunks]")));
+    }
+
     // Qt-based tools write the file with QSettings: what it quotes reads back whole.
     void settingsWrittenByQSettings_data()
     {

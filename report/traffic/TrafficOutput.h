@@ -1,0 +1,22 @@
+#pragma once
+
+#include "report/traffic/TrafficResult.h"
+
+#include <QByteArray>
+
+// The traffic figures as files for other programs. Erlangs and percentages are rounded to
+// six decimals and written in their shortest form: 0.5 is "0.5", 2 is "2".
+namespace TrafficOutput {
+
+// A JSON object: days, hours, busy_hour, busy_hour_erlangs, adph_erlangs,
+// high_load_erlangs, normal_load_erlangs, peak_simultaneous, peak_at, loss_target,
+// lines_needed_busy_hour, lines_needed_adph, trunks, and compare (the same figures of the
+// earlier period) when `earlier` is given.
+QByteArray json(const TrafficResult &result, const TrafficResult *earlier = nullptr);
+
+// CSV (RFC 4180, CR LF, UTF-8): the hour profile, one line per hour 0 … 23.
+QByteArray hoursCsv(const TrafficResult &result);
+// CSV: one line per trunk, the rows without a trunk number with an empty trunk field.
+QByteArray trunksCsv(const TrafficResult &result);
+
+} // namespace TrafficOutput

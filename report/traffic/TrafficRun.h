@@ -1,0 +1,40 @@
+#pragma once
+
+#include "report/ReportChoices.h"
+#include "report/Statement.h"
+#include "report/traffic/TrafficResult.h"
+
+#include <QMap>
+#include <QString>
+
+// The traffic analysis of the report's selection: the statement that reads the selected
+// rows and the run that streams them through the analysis.
+namespace TrafficRun {
+
+// SELECT start_time, inp, outp, trunk_number, InpCalls, OutpCalls FROM v_ats_2 with the
+// report's conditions and binds, ORDER BY start_time.
+Statement statement(const ReportChoices &choices);
+
+// The same choices `weeks` weeks earlier (both ends moved by 7 × weeks days, so weekdays
+// stay aligned: 4 and 52 are the comparisons offered); an earlier last day runs to its end
+// by the report's end-of-day rule.
+ReportChoices earlier(const ReportChoices &choices, int weeks);
+
+struct Options
+{
+    double lossTarget = 0.01;        // the share of lost calls lines are counted for; 0 < p < 1
+    QMap<qint64, int> channels;      // installed channels by trunk number
+};
+
+struct Outcome
+{
+    bool ran = false;
+    DbError error;                   // why it did not run
+    TrafficResult result;
+};
+
+// Runs the statement for `choices` (completed, as for the report) on the named connection,
+// reading the rows forward only.
+Outcome run(const QString &connection, const ReportChoices &choices, const Options &options);
+
+} // namespace TrafficRun
