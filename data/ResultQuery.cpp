@@ -35,6 +35,11 @@ QVariant ResultQuery::normalise(const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString s = v.toString();
+        // A duration text of a group without any duration: Oracle's || takes a NULL for
+        // an empty text, so the statement's h:m:s of a NULL sum reads "::" there where
+        // SQLite gives NULL. Both are the empty text of a day without calls.
+        if (s == QLatin1String("::"))
+            return QVariant();
         if ((s.size() == 10 || s.size() == 19) && isDigits(s, 0, 4) && s.at(4) == u'-'
             && isDigits(s, 5, 2) && s.at(7) == u'-' && isDigits(s, 8, 2)) {
             const QDate d(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());

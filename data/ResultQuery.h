@@ -13,7 +13,8 @@
 //
 // Values are normalised so that every driver gives the same kinds: ISO texts
 // "YYYY-MM-DD" become QDate, "YYYY-MM-DD HH:MM:SS" QDateTime; a date-time at
-// midnight becomes QDate; numbers stay qlonglong or double; SQL NULL is a null QVariant.
+// midnight becomes QDate; numbers stay qlonglong or double; SQL NULL is a null QVariant,
+// and so is the "::" that Oracle makes of the h:m:s text of a NULL sum.
 class ResultQuery : public QObject
 {
     Q_OBJECT
