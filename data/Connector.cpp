@@ -25,6 +25,22 @@
 
 namespace {
 
+// ORA-28002 for an account in its grace period (the password will expire), read from
+// Oracle's USER_USERS; nothing for any other account, or where there is no such view.
+DbError accountWarning(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT account_status, expiry_date FROM user_users")) || !q.next()
+        || !q.value(0).toString().contains(QLatin1String("GRACE"), Qt::CaseInsensitive))
+        return DbError();
+    const QDate expiry = q.value(1).toDateTime().date();
+    return DbError{expiry.isValid() ? QStringLiteral("ORA-28002: срок действия пароля истекает %1")
+                                          .arg(expiry.toString(QStringLiteral("dd.MM.yyyy")))
+                                    : QStringLiteral("ORA-28002: срок действия пароля скоро истечёт"),
+                   QStringLiteral("28002")};
+}
+
 // SQLite reads the file in write-ahead-log mode: byte 19 of the header is 2.
 bool isWalFile(const QString &path)
 {
@@ -238,6 +254,10 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     // expire) leaves it as the connection's last error.
     if (!s.isEmbedded() && error && db.lastError().isValid())
         *error = DbError::fromSql(db.lastError());
+    // Neither QOCI nor QODBC keeps that word: both take a login that succeeded with
+    // information as plain success. The account says it itself.
+    if (!s.isEmbedded() && error && !error->isValid())
+        *error = accountWarning(db);
     if (s.isEmbedded()) {
         const QVariant h = db.driver()->handle();
         sqlite3 *handle = nullptr;

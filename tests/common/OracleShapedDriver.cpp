@@ -412,6 +412,11 @@ bool OracleShapedDriver::open(const QString &db, const QString &user, const QStr
             code = 12154;
         } else {
             sqlite3_busy_timeout(m_db, 5000);
+            // Oracle's view of the login's own account, in its grace period after 28002.
+            const QByteArray view = QByteArray("CREATE TEMP VIEW user_users AS SELECT '")
+                                    + (code == 28002 ? "EXPIRED(GRACE)" : "OPEN")
+                                    + "' AS account_status, '2026-12-27 00:00:00' AS expiry_date";
+            sqlite3_exec(m_db, view.constData(), nullptr, nullptr, nullptr);
         }
     }
     if (code != 0 && code != 28002) {
@@ -425,7 +430,8 @@ bool OracleShapedDriver::open(const QString &db, const QString &user, const QStr
         return false;
     }
     // A login that succeeds with a word from the server (28002) leaves no trace: QOCI and
-    // QODBC both take OCI_SUCCESS_WITH_INFO / SQL_SUCCESS_WITH_INFO as plain success.
+    // QODBC both take OCI_SUCCESS_WITH_INFO / SQL_SUCCESS_WITH_INFO as plain success. Only
+    // the account's status in USER_USERS tells.
     m_dropped = false;
     m_statements = 0;
     m_failures.clear();

@@ -420,9 +420,6 @@ private slots:
             QVERIFY2(why.contains(fatal), qPrintable(why));
             QVERIFY2(why.contains(OracleShapedDriver::oracleText(code).trimmed()), qPrintable(why));
         }
-        if (code == 28002)
-            QEXPECT_FAIL("", "QOCI and QODBC take a login that succeeds with a warning as plain success and keep "
-                             "no error of it: the warning never reaches the program", Continue);
         QCOMPARE(errors.shown.size(), shown.isEmpty() ? 0 : 1);
         if (!shown.isEmpty() && !errors.shown.isEmpty())
             QVERIFY2(errors.shown.first().contains(shown), qPrintable(errors.shown.first()));
