@@ -22,6 +22,7 @@ const char *Startup::programHelp()
     return "Usage: ats-report [--config FILE]\n"
            "       ats-report --version\n"
            "       ats-report report [--config FILE] [options]   (see ats-report report --help)\n"
+           "       ats-report traffic [--config FILE] [options]  (see ats-report traffic --help)\n"
            "\n"
            "Reports on the calls carried by a telephone exchange. Without a command it opens the\n"
            "main window. The connection settings come from FILE, else from\n"

@@ -1,5 +1,6 @@
 #include "app/ReportCommand.h"
 #include "app/Startup.h"
+#include "app/TrafficCommand.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -30,7 +31,8 @@ void holdClosedStandardDescriptors()
     }
 }
 
-int runReport(int argc, char *argv[])
+// A command without a window: `ats-report report ...` or `ats-report traffic ...`.
+int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
 {
     QStringList args;
     for (int i = 2; i < argc; ++i)
@@ -43,7 +45,7 @@ int runReport(int argc, char *argv[])
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
-    int status = ReportCommand::run(args); // sets up the locale and fonts itself
+    int status = command(args); // sets up the locale and fonts itself
     // The command writes its output itself, checked; whatever went through stdio is too.
     const int flushed = std::fflush(stdout) == 0 ? 0 : errno;
     if ((flushed != 0 || std::ferror(stdout)) && status == 0) {
@@ -59,7 +61,9 @@ int main(int argc, char *argv[])
 {
     holdClosedStandardDescriptors();
     if (argc >= 2 && std::strcmp(argv[1], "report") == 0)
-        return runReport(argc, argv);
+        return runHeadless(argc, argv, &ReportCommand::run);
+    if (argc >= 2 && std::strcmp(argv[1], "traffic") == 0)
+        return runHeadless(argc, argv, &TrafficCommand::run);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(Startup::programHelp(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

@@ -12,6 +12,8 @@
 //                                      times, for timing the whole process beside `ats-report report
 //                                      --pdf`; 0 gives the window and its report alone
 //   ats-bench startup INI [RUNS]       start-up to the main window beside a bare Qt window
+//   ats-bench traffic DB [RUNS]        the traffic analysis of 2023 against the day-by-day report
+//                                      statement of 2023, on the sqlite3 C API and through Qt SQL
 //
 // Every figure is the median of RUNS runs after one warm-up run.
 
@@ -33,6 +35,7 @@
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
+#include "report/traffic/TrafficRun.h"
 
 #include "app/DateEdit.h"
 
@@ -47,6 +50,9 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 
 #include <sqlite3.h>
@@ -783,6 +789,77 @@ int benchStartup(const QString &ini)
     return 0;
 }
 
+// The traffic analysis of a year streams every selected call through the analysis; the
+// day-by-day report of the same year reads the same calls once for its groups.
+int benchTraffic(const QString &file)
+{
+    const Case year{"day  minutes", int(ReportChoices::DayByDay), false, QDate(2023, 1, 1), QDate(2023, 12, 31)};
+    const ReportChoices c = choicesOf(year);
+    const Statement day = StatementBuilder::build(c);
+    RawDb raw(file);
+    if (!raw.isValid()) {
+        fail(raw.error());
+        return 1;
+    }
+    const QString name = QStringLiteral("bench-traffic");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            fail(db.lastError().text());
+            return 1;
+        }
+        QString error;
+        if (!SqliteFunctions::registerAll(*static_cast<sqlite3 *const *>(db.driver()->handle().constData()), &error)) {
+            fail(error);
+            return 1;
+        }
+    }
+    const Statement traffic = TrafficRun::statement(c);
+    SampleSet floorMs, qtMs, trafficMs, trafficFloorMs;
+    qint64 dayRows = 0, trafficRows = 0;
+    TrafficRun::Outcome out;
+    for (int r = 0; r <= g_runs; ++r) {
+        SampleSet f, q, t;
+        f.time([&] { dayRows = raw.run(day.text(), day.binds); });
+        SampleSet tf;
+        tf.time([&] { trafficRows = raw.run(traffic.text(), traffic.binds); });
+        q.time([&] {
+            QSqlQuery query(QSqlDatabase::database(name));
+            query.setForwardOnly(true);
+            query.prepare(day.text());
+            for (const BoundValue &b : day.binds)
+                query.bindValue(QLatin1Char(':') + b.name, b.value);
+            query.exec();
+            while (query.next()) {
+                for (int i = 0; i < 5; ++i)
+                    query.value(i);
+            }
+        });
+        t.time([&] { out = TrafficRun::run(name, c, {}); });
+        if (r > 0) {
+            floorMs.add(f.median());
+            qtMs.add(q.median());
+            trafficMs.add(t.median());
+            trafficFloorMs.add(tf.median());
+        }
+    }
+    if (!out.ran) {
+        fail(out.error.text());
+        return 1;
+    }
+    say("2023, company 1: day-by-day statement %.2f ms on the C API (%lld rows), %.2f ms through Qt SQL;\n"
+        "traffic analysis %.2f ms (%lld trunks, busy hour %d h, %.4f E); analysis / C API %.2f, / Qt SQL %.2f\n",
+        floorMs.median(), qlonglong(dayRows), qtMs.median(), trafficMs.median(), qlonglong(out.result.trunks.size()),
+        out.result.busyHour, out.result.busyHourErlangs, trafficMs.median() / floorMs.median(),
+        trafficMs.median() / qtMs.median());
+    say("the traffic statement alone on the C API: %.2f ms (%lld rows)\n", trafficFloorMs.median(),
+        qlonglong(trafficRows));
+    QSqlDatabase::removeDatabase(name);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -831,8 +908,12 @@ int main(int argc, char *argv[])
         runsAt(2);
         return benchStartup(args.at(1));
     }
+    if (command == QLatin1String("traffic") && args.size() >= 2) {
+        runsAt(2);
+        return benchTraffic(args.at(1));
+    }
     std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS] | text-rows [RUNS]"
-               " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS]\n",
+               " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS] | traffic DB [RUNS]\n",
                stderr);
     return 2;
 }

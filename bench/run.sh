@@ -70,6 +70,21 @@ out="$BUILD/bench-results.txt"
     echo "== start-up on the demo database (each run a new process)"
     "$bench" startup "$CACHE/demo.ini" "$RUNS"
     echo
+    echo "== traffic analysis of 2023 against the day-by-day report statement of 2023"
+    "$bench" traffic "$db1" "$RUNS"
+    "$bench" traffic "$db10" "$RUNS"
+    echo
+    echo "== peak memory of the headless traffic command: a year and the whole file, 1M and 10M"
+    for name in calls-1m calls-10m; do
+        for period in "01.01.2023 31.12.2023" "01.12.2001 31.12.2023"; do
+            set -- $period
+            /usr/bin/time -v "$BUILD/ats-report" traffic --config "$CACHE/$name.ini" --from "$1" --to "$2" \
+                >/dev/null 2>"$CACHE/time-traffic.txt"
+            printf '%s %s-%s: %s\n' "$name" "$1" "$2" \
+                "$(grep 'Maximum resident' "$CACHE/time-traffic.txt" | sed 's/^[[:space:]]*//')"
+        done
+    done
+    echo
     echo "== peak memory of the headless report command, 10M, whole year"
     for kind in hour day; do
         /usr/bin/time -v "$BUILD/ats-report" report --config "$CACHE/calls-10m.ini" --kind "$kind" \

@@ -35,6 +35,7 @@ QJsonObject figures(const TrafficResult &r)
     o.insert(QStringLiteral("high_load_erlangs"), roundedOrNull(r.highLoad));
     o.insert(QStringLiteral("normal_load_erlangs"), roundedOrNull(r.normalLoad));
     o.insert(QStringLiteral("peak_simultaneous"), r.peakSimultaneous);
+    o.insert(QStringLiteral("records_not_calls"), r.recordsNotCalls);
     o.insert(QStringLiteral("peak_at"),
              r.peakAt ? QJsonValue(r.peakAt->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
                       : QJsonValue(QJsonValue::Null));

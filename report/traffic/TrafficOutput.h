@@ -9,7 +9,8 @@
 namespace TrafficOutput {
 
 // A JSON object: days, hours, busy_hour, busy_hour_erlangs, adph_erlangs,
-// high_load_erlangs, normal_load_erlangs, peak_simultaneous, peak_at, loss_target,
+// high_load_erlangs, normal_load_erlangs, peak_simultaneous, records_not_calls (a row
+// counted more than one call: the peak counts records), peak_at, loss_target,
 // lines_needed_busy_hour, lines_needed_adph, trunks, and compare (the same figures of the
 // earlier period) when `earlier` is given.
 QByteArray json(const TrafficResult &result, const TrafficResult *earlier = nullptr);

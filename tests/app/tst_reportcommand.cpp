@@ -28,52 +28,6 @@
 
 namespace {
 
-// Where a run's standard output goes.
-struct Stdout
-{
-    enum Kind { Pipe, File, Closed } kind = Pipe;
-    QString file;        // for File
-    bool append = false; // for File
-};
-
-// One run of the program with its raw standard output (a PDF is no text).
-struct RawRun
-{
-    int status = -1; // -1: crashed or hung
-    QByteArray out;
-    QString err;
-};
-
-RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(), const QString &workDir = QString(),
-              QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
-{
-    static QTemporaryDir runtime;
-    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    const QString program = QStringLiteral(ATS_BINARY_DIR "/ats-report");
-    QProcess p;
-    if (stdoutTo.kind == Stdout::Closed) {
-        // QProcess always gives the child a standard output; the shell takes it away.
-        p.setProgram(QStringLiteral("/bin/sh"));
-        p.setArguments(QStringList{QStringLiteral("-c"), QStringLiteral("exec >&-; exec \"$0\" \"$@\""), program}
-                       + args);
-    } else {
-        p.setProgram(program);
-        p.setArguments(args);
-    }
-    if (stdoutTo.kind == Stdout::File)
-        p.setStandardOutputFile(stdoutTo.file, stdoutTo.append ? QIODevice::Append : QIODevice::Truncate);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.setProcessEnvironment(env);
-    p.start();
-    if (!p.waitForFinished(60000))
-        p.kill();
-    return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                  QString::fromUtf8(p.readAllStandardError())};
-}
-
-
 QString reason(int e)
 {
     return QString::fromLocal8Bit(std::strerror(e));
@@ -360,27 +314,34 @@ private slots:
     }
 
     // No output replaces the database or the settings, however the file is named; the
-    // report does not run then.
+    // report does not run then. The traffic command shares the check.
     void outputNeverReplacesProtectedFiles_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("file"); // database, settings, or the database's name with a suffix
         QTest::addColumn<QString>("way");
         for (const char *option : {"--csv", "--pdf"}) {
             for (const char *file : {"database", "settings"}) {
                 for (const char *way : {"same path", "relative", "symlink", "hard link"})
-                    QTest::addRow("%s %s %s", option, file, way) << option << file << way;
+                    QTest::addRow("%s %s %s", option, file, way) << "report" << option << file << way;
             }
         }
         for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-            QTest::addRow("--csv database%s", suffix) << "--csv" << QString::fromLatin1(suffix) << "same path";
-            QTest::addRow("--pdf database%s by a symlink", suffix) << "--pdf" << QString::fromLatin1(suffix)
-                                                                   << "symlink";
+            QTest::addRow("--csv database%s", suffix) << "report" << "--csv" << QString::fromLatin1(suffix)
+                                                      << "same path";
+            QTest::addRow("--pdf database%s by a symlink", suffix) << "report" << "--pdf"
+                                                                   << QString::fromLatin1(suffix) << "symlink";
         }
+        QTest::newRow("traffic --csv database") << "traffic" << "--csv" << "database" << "same path";
+        QTest::newRow("traffic --csv settings by a symlink") << "traffic" << "--csv" << "settings" << "symlink";
+        QTest::newRow("traffic --pdf database by a hard link") << "traffic" << "--pdf" << "database" << "hard link";
+        QTest::newRow("traffic --csv database-wal") << "traffic" << "--csv" << "-wal" << "same path";
     }
 
     void outputNeverReplacesProtectedFiles()
     {
+        QFETCH(QString, command);
         QFETCH(QString, option);
         QFETCH(QString, file);
         QFETCH(QString, way);
@@ -401,7 +362,7 @@ private slots:
             QVERIFY(::link(QFile::encodeName(kept).constData(), QFile::encodeName(link).constData()) == 0);
             target = link;
         }
-        const RawRun r = runRaw({QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
+        const RawRun r = runRaw({command, QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
                                  QStringLiteral("01.12.2001"), QStringLiteral("--to"), QStringLiteral("07.12.2001"),
                                  option, target},
                                 Stdout(), m_fx.dir());
@@ -421,10 +382,18 @@ private slots:
     }
 
     // `>> calls.db` would append the texts to the database.
+    void standardOutputOnTheDatabase_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("report") << QStringList{"report"};
+        QTest::newRow("traffic --json") << QStringList{"traffic", "--json"};
+    }
+
     void standardOutputOnTheDatabase()
     {
+        QFETCH(QStringList, args);
         const QByteArray before = checksum(m_fx.path());
-        const RawRun r = runRaw({QStringLiteral("report"), QStringLiteral("--config"), m_ini},
+        const RawRun r = runRaw(args + QStringList{QStringLiteral("--config"), m_ini},
                                 Stdout{Stdout::File, m_fx.path(), true});
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(QStringLiteral("standard output is %1").arg(m_fx.path())), qPrintable(r.err));

@@ -85,6 +85,51 @@ inline Run runCommand(const QStringList &args,
                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), t.elapsed()};
 }
 
+// Where a run's standard output goes.
+struct Stdout
+{
+    enum Kind { Pipe, File, Closed } kind = Pipe;
+    QString file;        // for File
+    bool append = false; // for File
+};
+
+// One run of the program with its raw standard output (a PDF is no text).
+struct RawRun
+{
+    int status = -1; // -1: crashed or hung
+    QByteArray out;
+    QString err;
+};
+
+inline RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(), const QString &workDir = QString(),
+              QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    static QTemporaryDir runtime;
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const QString program = QStringLiteral(ATS_BINARY_DIR "/ats-report");
+    QProcess p;
+    if (stdoutTo.kind == Stdout::Closed) {
+        // QProcess always gives the child a standard output; the shell takes it away.
+        p.setProgram(QStringLiteral("/bin/sh"));
+        p.setArguments(QStringList{QStringLiteral("-c"), QStringLiteral("exec >&-; exec \"$0\" \"$@\""), program}
+                       + args);
+    } else {
+        p.setProgram(program);
+        p.setArguments(args);
+    }
+    if (stdoutTo.kind == Stdout::File)
+        p.setStandardOutputFile(stdoutTo.file, stdoutTo.append ? QIODevice::Append : QIODevice::Truncate);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.setProcessEnvironment(env);
+    p.start();
+    if (!p.waitForFinished(60000))
+        p.kill();
+    return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                  QString::fromUtf8(p.readAllStandardError())};
+}
+
 // Loads the data module on an embedded file the way the program does; *fatal says why not.
 inline bool loadEmbedded(TDMC &dmc, const QString &file, ErrorDisplay *errors, QString *fatal)
 {

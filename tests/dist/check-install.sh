@@ -43,7 +43,8 @@ for page in ats-report ats-demo-db; do
   grep -qF "${version#ats-report }" "$tmp/$page.1" || fail "$page.1 does not carry the version"
 done
 options() { grep -o -- '--[a-z][a-z-]*' | grep -v -x -- '--help-all' | sort -u; }
-{ "$prefix/bin/ats-report" --help; "$prefix/bin/ats-report" report --help; } | options >"$tmp/report.opts"
+{ "$prefix/bin/ats-report" --help; "$prefix/bin/ats-report" report --help; "$prefix/bin/ats-report" traffic --help; } \
+  | options >"$tmp/report.opts"
 "$prefix/bin/ats-demo-db" --help | options >"$tmp/demo.opts"
 [ -s "$tmp/report.opts" ] && [ -s "$tmp/demo.opts" ] || fail "no options read from --help"
 # An option is written \-\-name in troff and must not match only as the start of a longer one.

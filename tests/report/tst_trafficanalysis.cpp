@@ -377,7 +377,7 @@ void tst_TrafficAnalysis::json()
     const QStringList keys{
         "adph_erlangs", "busy_hour", "busy_hour_erlangs", "days", "high_load_erlangs", "hours",
         "lines_needed_adph", "lines_needed_busy_hour", "loss_target", "normal_load_erlangs",
-        "peak_at", "peak_simultaneous", "trunks",
+        "peak_at", "peak_simultaneous", "records_not_calls", "trunks",
     };
     const QStringList trunkKeys{"adph_erlangs", "busy_hour_erlangs", "channels", "lines_needed_adph",
                                 "peak_simultaneous", "trunk", "utilisation_percent"};
@@ -402,6 +402,7 @@ void tst_TrafficAnalysis::json()
     QVERIFY(o.value("normal_load_erlangs").isNull());
     QCOMPARE(o.value("peak_simultaneous").toInteger(), 2);
     QCOMPARE(o.value("peak_at").toString(), QStringLiteral("03.12.2001 10:40:00"));
+    QCOMPARE(o.value("records_not_calls"), QJsonValue(false));
     QCOMPARE(o.value("loss_target").toDouble(), 0.01);
     QCOMPARE(o.value("lines_needed_busy_hour").toInt(), now.linesNeededBusyHour);
     QCOMPARE(o.value("lines_needed_adph").toInt(), now.linesNeededAdph);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "data/Connector.h"
+#include "data/ErrorDisplay.h"
+#include "data/Settings.h"
+#include "data/TDMC.h"
+#include "report/ReportChoices.h"
+#include "report/Statement.h"
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+// Errors of a command without a window go to standard error.
+class StderrErrors : public ErrorDisplay
+{
+public:
+    static void write(const QString &text);
+    void showDbError(const DbError &e) override { write(e.text() + QLatin1Char('\n')); }
+    void showMessage(const QString &text) override { write(text + QLatin1Char('\n')); }
+};
+
+// What the commands without a window (`report`, `traffic`) share: the options that choose
+// the selection and the outputs, and the steps from the settings to the statement. A
+// command adds its own options and steps. A step that ends the command returns its exit
+// status; one that lets it go on returns nothing.
+class HeadlessCommand
+{
+public:
+    using Status = std::optional<int>;
+
+    // name: the command's word, which begins its usage errors; usage: its --help text.
+    HeadlessCommand(QString name, QString usage);
+    HeadlessCommand(const HeadlessCommand &) = delete;
+    HeadlessCommand &operator=(const HeadlessCommand &) = delete;
+
+    Status loadSettings();
+    Status checkOutputs();
+    Status connect();
+    Status chooseCompany();
+    Status completeChoices();
+    // --sql: prints the statements (each followed by a blank line and its bound values,
+    // statements apart by a blank line) and ends the command.
+    Status printStatements(const QList<Statement> &statements);
+    int finish();
+
+    // The lines of the usage texts that both commands share: the period, the filters and
+    // the company, and the closing lines.
+    static QString periodUsage();
+    static QString filtersUsage();
+    static QString closingUsage();
+
+    // Runs `first`, then each step in turn while none ends the command; then finish().
+    template<class C>
+    static int run(C &command, Status first, std::initializer_list<Status (C::*)()> steps)
+    {
+        Status status = first;
+        for (const auto step : steps) {
+            if (status)
+                return *status;
+            status = (command.*step)();
+        }
+        return status ? *status : command.finish();
+    }
+
+protected:
+    // Parses the shared options and `own`, checks that none is given twice and answers
+    // --help. The values are read by readChoices() and by the command.
+    Status parseOptions(const QStringList &args, const QList<QCommandLineOption> &own);
+    // The shared options' values into the choices and the outputs.
+    Status readChoices();
+
+    // Bad usage: the reason, then how the command is used.
+    int bad(const QString &why) const;
+    // A value the settings or the database rule out: the reason alone.
+    int refused(const QString &why) const;
+    static int failed(const QString &why);
+    // An operator's text in a message: quoted, a pasted page by its beginning only.
+    static QString quoted(const QString &text);
+
+    // Standard output carries the command's own texts unless --csv - or --pdf - took it.
+    bool textsToStdout() const { return !m_csvToStdout && !m_pdfToStdout; }
+    // Writes `bytes` to the --csv or --pdf target, or keeps them for standard output.
+    Status writeOutput(const QString &target, const QByteArray &bytes);
+
+    QCommandLineParser m_parser;
+    QString m_config, m_company, m_csv, m_pdf;
+    bool m_companyGiven = false, m_sql = false;
+    bool m_csvToStdout = false, m_pdfToStdout = false;
+    QDate m_firstDay, m_lastDay;
+    ReportChoices m_choices;
+    ConnectionSettings m_settings;
+    StderrErrors m_errors;
+    SqlConnector m_connector;
+    TDMC m_dmc;
+    QByteArray m_stdout; // what goes to standard output, written at the end in one checked write
+
+private:
+    QString m_name;
+    QString m_usage;
+};

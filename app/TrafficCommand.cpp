@@ -1,0 +1,201 @@
+#include "app/TrafficCommand.h"
+
+#include "app/HeadlessCommand.h"
+#include "app/TrafficPrint.h"
+#include "report/DayNumber.h"
+#include "report/traffic/TrafficOutput.h"
+#include "report/traffic/TrafficRun.h"
+#include "report/traffic/TrafficSummary.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+
+namespace {
+
+class Command : public HeadlessCommand
+{
+public:
+    Command() : HeadlessCommand(QStringLiteral("traffic"), TrafficCommand::usage()) {}
+
+    Status parse(const QStringList &args);
+    Status warnTrunks();
+    Status buildStatements();
+    Status runAnalysis();
+    Status writeTexts();
+    Status writeCsv();
+    Status writePdf();
+
+private:
+    double m_loss = 0.01;
+    int m_compareWeeks = 0; // 0: no comparison
+    bool m_json = false;
+    ReportChoices m_earlierChoices;
+    TrafficResult m_result;
+    std::optional<TrafficResult> m_earlier;
+};
+
+Command::Status Command::parse(const QStringList &args)
+{
+    const QCommandLineOption loss(QStringLiteral("loss"), QString(), QStringLiteral("P"));
+    const QCommandLineOption compare(QStringLiteral("compare"), QString(), QStringLiteral("WHAT"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    if (const Status s = parseOptions(args, {loss, compare, json}))
+        return s;
+    if (const Status s = readChoices())
+        return s;
+    if (m_parser.isSet(loss)) {
+        const std::optional<double> p = TrafficCommand::parseLoss(m_parser.value(loss));
+        if (!p)
+            return bad(QStringLiteral("--loss must be a share between 0 and 1 such as 0.01, or a percent such as "
+                                      "1%, not %1")
+                           .arg(quoted(m_parser.value(loss))));
+        m_loss = *p;
+    }
+    if (m_parser.isSet(compare)) {
+        const QString what = m_parser.value(compare);
+        if (what == QLatin1String("weeks"))
+            m_compareWeeks = 4;
+        else if (what == QLatin1String("year"))
+            m_compareWeeks = 52;
+        else
+            return bad(QStringLiteral("--compare must be weeks or year, not %1").arg(quoted(what)));
+    }
+    m_json = m_parser.isSet(json);
+    if (m_json && !textsToStdout())
+        return bad(QStringLiteral("--json and --%1 - cannot both write to standard output")
+                       .arg(m_csvToStdout ? QLatin1String("csv") : QLatin1String("pdf")));
+    return std::nullopt;
+}
+
+Command::Status Command::warnTrunks()
+{
+    if (!m_settings.trunksWarning.isEmpty())
+        StderrErrors::write(m_settings.trunksWarning + QLatin1Char('\n'));
+    return std::nullopt;
+}
+
+// The statements are run by the analysis itself; here they are built for --sql, and the
+// builder has its word on the filters before anything runs.
+Command::Status Command::buildStatements()
+{
+    QList<Statement> statements{TrafficRun::statement(m_choices)};
+    if (m_compareWeeks > 0) {
+        m_earlierChoices = TrafficRun::earlier(m_choices, m_compareWeeks);
+        statements << TrafficRun::statement(m_earlierChoices);
+    }
+    if (!statements.constFirst().bindError.isEmpty())
+        return refused(statements.constFirst().bindError);
+    return m_sql ? printStatements(statements) : std::nullopt;
+}
+
+Command::Status Command::runAnalysis()
+{
+    TrafficRun::Options options;
+    options.lossTarget = m_loss;
+    options.channels = m_settings.trunkChannels;
+    const QString connection = QLatin1String(QSqlDatabase::defaultConnection);
+    const TrafficRun::Outcome out = TrafficRun::run(connection, m_choices, options);
+    if (!out.ran) {
+        m_errors.showDbError(out.error);
+        return 1;
+    }
+    m_result = out.result;
+    if (m_compareWeeks > 0) {
+        const TrafficRun::Outcome before = TrafficRun::run(connection, m_earlierChoices, options);
+        if (!before.ran) {
+            m_errors.showDbError(before.error);
+            return 1;
+        }
+        m_earlier = before.result;
+    }
+    return std::nullopt;
+}
+
+Command::Status Command::writeTexts()
+{
+    if (!textsToStdout())
+        return std::nullopt;
+    if (m_json) {
+        m_stdout = TrafficOutput::json(m_result, m_earlier ? &*m_earlier : nullptr);
+        return std::nullopt;
+    }
+    QStringList lines = TrafficSummary::figures(m_result);
+    if (m_earlier) {
+        const QString dates = DayNumber::toDate(m_earlierChoices.firstDay).toString(QStringLiteral("dd.MM.yyyy"))
+            + QStringLiteral("–") + DayNumber::toDate(m_earlierChoices.lastDay).toString(QStringLiteral("dd.MM.yyyy"));
+        lines << (m_compareWeeks == 4 ? QStringLiteral("Для сравнения, на 4 недели раньше (%1):")
+                                      : QStringLiteral("Для сравнения, на 52 недели раньше (%1):"))
+                     .arg(dates)
+              << TrafficSummary::figures(*m_earlier);
+    }
+    lines << TrafficSummary::notes(m_result.recordsNotCalls || (m_earlier && m_earlier->recordsNotCalls));
+    m_stdout = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return std::nullopt;
+}
+
+// The hour profile, an empty line, the trunk table.
+Command::Status Command::writeCsv()
+{
+    if (m_csv.isEmpty())
+        return std::nullopt;
+    return writeOutput(m_csv, TrafficOutput::hoursCsv(m_result) + "\r\n" + TrafficOutput::trunksCsv(m_result));
+}
+
+Command::Status Command::writePdf()
+{
+    if (m_pdf.isEmpty())
+        return std::nullopt;
+    QByteArray bytes;
+    QString why;
+    if (!TrafficPrint::pdf(m_choices, m_result, m_earlier ? &*m_earlier : nullptr, &bytes, &why))
+        return failed(why);
+    return writeOutput(m_pdf, bytes);
+}
+
+} // namespace
+
+std::optional<double> TrafficCommand::parseLoss(const QString &text)
+{
+    QString t = text.trimmed();
+    const bool percent = t.endsWith(QLatin1Char('%'));
+    if (percent)
+        t = t.chopped(1).trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Digits and one point only: no sign, exponent, "nan" or "inf".
+    static const QRegularExpression number(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    const double p = QLocale::c().toDouble(t) / (percent ? 100 : 1);
+    if (!(p > 0 && p < 1))
+        return std::nullopt;
+    return p;
+}
+
+QString TrafficCommand::usage()
+{
+    return QStringLiteral("Usage: ats-report traffic [--config FILE] [options]\n"
+                          "The traffic the selected calls carried, in erlangs, by clock hours.\n")
+        + HeadlessCommand::periodUsage() + HeadlessCommand::filtersUsage()
+        + QStringLiteral(
+            "  --loss P                 the share of lost calls the lines needed are counted for: 0.01\n"
+            "                           or 1%; more than 0, less than 1; default 1%\n"
+            "  --compare weeks|year     also the same figures 4 or 52 weeks earlier\n"
+            "  --json                   the figures as one JSON object instead of the texts\n"
+            "  --csv FILE               also write the hour profile and the trunk table as CSV; \"-\"\n"
+            "                           writes them to standard output\n"
+            "  --pdf FILE               also write the printed traffic report as PDF; \"-\" writes it to\n"
+            "                           standard output (only one of the two may go there, and then\n"
+            "                           neither the texts nor the JSON do)\n")
+        + HeadlessCommand::closingUsage();
+}
+
+int TrafficCommand::run(const QStringList &args)
+{
+    Command c;
+    return HeadlessCommand::run<Command>(c, c.parse(args),
+                                         {&Command::loadSettings, &Command::warnTrunks, &Command::checkOutputs,
+                                          &Command::connect, &Command::chooseCompany, &Command::completeChoices,
+                                          &Command::buildStatements, &Command::runAnalysis, &Command::writeTexts,
+                                          &Command::writeCsv, &Command::writePdf});
+}

@@ -1,0 +1,427 @@
+// `ats-report traffic`: the real program on a small fixture, its figures against the
+// analysis run in this process on the same rows.
+#include "data/SqliteFunctions.h"
+#include "report/Clock.h"
+#include "report/DayNumber.h"
+#include "report/ReportRun.h"
+#include "report/traffic/ErlangB.h"
+#include "report/traffic/TrafficOutput.h"
+#include "report/traffic/TrafficRun.h"
+
+#include "../common/FileChecks.h"
+#include "../common/FixtureDb.h"
+#include "../common/SmallTmpfs.h"
+#include "../common/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDriver>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kConnection = "tst_trafficcommand";
+const QString Now = QStringLiteral("20.12.2026 10:15:30");
+
+// The week Monday 03.12.2001 .. Sunday 09.12.2001.
+QStringList week()
+{
+    return {QStringLiteral("--from"), QStringLiteral("03.12.2001"), QStringLiteral("--to"),
+            QStringLiteral("09.12.2001"), QStringLiteral("--now"), Now};
+}
+
+QString reason(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+} // namespace
+
+class tst_TrafficCommand : public QObject
+{
+    Q_OBJECT
+
+    FixtureDb m_fx;
+    QString m_ini;
+
+    QStringList traffic(const QStringList &args) const
+    {
+        return QStringList{QStringLiteral("traffic"), QStringLiteral("--config"), m_ini} + args;
+    }
+
+    // The analysis of the same choices in this process, through the core alone.
+    TrafficResult core(const ReportChoices &c, double loss) const
+    {
+        TrafficRun::Options o;
+        o.lossTarget = loss;
+        o.channels = {{10, 2}};
+        const TrafficRun::Outcome out = TrafficRun::run(QLatin1String(kConnection), c, o);
+        if (!out.ran)
+            qFatal("core: %s", qPrintable(out.error.text()));
+        return out.result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
+        m_fx.addStandardLists();
+        QSqlDatabase w = QSqlDatabase::database(QStringLiteral("fixture-writer"));
+        // Monday hour 10: an hour and half an hour over it on trunk 10, two at once from 10:30.
+        FixtureDb::insertCall(w, QStringLiteral("2001-12-03 10:00:00"), 3600, 0, 1, 10, 100, 1, QStringLiteral("1"));
+        FixtureDb::insertCall(w, QStringLiteral("2001-12-03 10:30:00"), 1800, 0, 1, 10, 100, 1, QStringLiteral("1"));
+        // Wednesday hour 14: twenty minutes on trunk 20, a record of three calls.
+        FixtureDb::insertCall(w, QStringLiteral("2001-12-05 14:00:00"), 0, 1200, 1, 20, 200, 2, QStringLiteral("2"), 0,
+                              3);
+        // Another holding's call, and one four weeks earlier.
+        FixtureDb::insertCall(w, QStringLiteral("2001-12-04 12:00:00"), 3600, 0, 2, 10, 100, 1, QStringLiteral("1"));
+        FixtureDb::insertCall(w, QStringLiteral("2001-11-05 09:00:00"), 720, 0, 1, 10, 100, 1, QStringLiteral("1"));
+        m_ini = m_fx.writeConfig();
+        QFile ini(m_ini);
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[trunks]\n10=2\nx=3\n");
+        ini.close();
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+        db.setDatabaseName(m_fx.path());
+        QVERIFY(db.open());
+        const QVariant handle = db.driver()->handle();
+        QString error;
+        QVERIFY2(SqliteFunctions::registerAll(*static_cast<sqlite3 *const *>(handle.constData()), &error),
+                 qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        QSqlDatabase::database(QLatin1String(kConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    }
+
+    // The texts of the week, worked out by hand: 5,400 s in Monday's hour 10 and 1,200 s in
+    // Wednesday's hour 14, over 7 days.
+    void textSummary()
+    {
+        const Run r = runCommand(traffic(week()));
+        QCOMPARE(r.status, 0);
+        // The settings' [trunks] line that is no trunk (line 8) is named on standard error.
+        QVERIFY2(r.err.contains(QLatin1String("[trunks]")) && r.err.trimmed().endsWith(QStringLiteral("строки: 8.")),
+                 qPrintable(r.err));
+        const QStringList expected{
+            QStringLiteral("Дней в расчёте: 7"),
+            QStringLiteral("Час наибольшей нагрузки: 10:00–11:00, 0,2143 Эрл"),
+            QStringLiteral("Средняя дневная пиковая нагрузка (ADPH): 0,2619 Эрл"), // (1.5 + 1/3) / 7
+            QStringLiteral("Высокая нагрузка (5 дней): 0,3667 Эрл"),               // (1.5 + 1/3) / 5
+            QStringLiteral("Наибольшее число одновременных занятий: 2 (03.12.2001 10:30:00)"),
+            QStringLiteral("Линий нужно при потерях 1 %: по часу наибольшей нагрузки 3, по ADPH 3"),
+            // 0.2143 E on 2 channels: 10.71 % of them, B(E, 2) = 1.86 %.
+            QStringLiteral("Транк 10: час наибольшей нагрузки 10:00–11:00, 0,2143 Эрл; ADPH 0,2143 Эрл; "
+                           "одновременных занятий до 2 (03.12.2001 10:30:00); каналов 2, занято в час наибольшей "
+                           "нагрузки 10,71 %, потери при них 1,86 %; линий нужно при потерях 1 %: 3 (по ADPH)"),
+            QStringLiteral("Транк 20: час наибольшей нагрузки 14:00–15:00, 0,0476 Эрл; ADPH 0,0476 Эрл; "
+                           "одновременных занятий до 1 (05.12.2001 14:00:00); линий нужно при потерях 1 %: 2 "
+                           "(по ADPH)"),
+            QStringLiteral("Нагрузка обслуженная: она равна поступающей, пока потери малы."),
+            QStringLiteral("В части записей больше одного звонка: наибольшее число одновременных занятий считает "
+                           "записи, а не звонки."),
+        };
+        QCOMPARE(r.out.split(QLatin1Char('\n')), expected + QStringList{QString()});
+        QCOMPARE(ErlangB::linesNeeded(5400 / 3600.0 / 7, 0.01), 3);
+        QCOMPARE(ErlangB::linesNeeded(1200 / 3600.0 / 7, 0.01), 2);
+
+        // A selection without records of several calls and a comparison: the note on
+        // records goes, the earlier period follows with its dates.
+        const Run c = runCommand(traffic(week() + QStringList{"--trunk", "10", "--compare", "weeks", "--loss", "5%"}));
+        QCOMPARE(c.status, 0);
+        const QStringList lines = c.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!c.out.contains(QStringLiteral("считает записи")));
+        const int earlier = lines.indexOf(QStringLiteral("Для сравнения, на 4 недели раньше (05.11.2001–11.11.2001):"));
+        QVERIFY2(earlier > 0, qPrintable(c.out));
+        QCOMPARE(lines.mid(earlier + 1, 2),
+                 QStringList({QStringLiteral("Дней в расчёте: 7"),
+                              QStringLiteral("Час наибольшей нагрузки: 09:00–10:00, 0,0286 Эрл")})); // 720 s / 7
+        QVERIFY(lines.contains(QStringLiteral("Линий нужно при потерях 5 %: по часу наибольшей нагрузки 2, по ADPH 2")));
+        QCOMPARE(lines.last(), QStringLiteral("Нагрузка обслуженная: она равна поступающей, пока потери малы."));
+    }
+
+    // --json is the core's JSON of the same choices, every key there, for each way of
+    // choosing.
+    void jsonEqualsTheCore_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("compareWeeks");
+        QTest::addColumn<double>("loss");
+        QTest::newRow("week") << QStringList() << 0 << 0.01;
+        QTest::newRow("compare weeks") << QStringList{"--compare", "weeks"} << 4 << 0.01;
+        QTest::newRow("compare year") << QStringList{"--compare", "year"} << 52 << 0.01;
+        QTest::newRow("loss 0.2") << QStringList{"--loss", "0.2"} << 0 << 0.2;
+        QTest::newRow("trunk 20, Wednesday out") << QStringList{"--trunk", "20", "--exclude", "wed"} << 0 << 0.01;
+        QTest::newRow("holding 2") << QStringList{"--company", "АО Телеком"} << 0 << 0.01;
+    }
+
+    void jsonEqualsTheCore()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, compareWeeks);
+        QFETCH(double, loss);
+        const Run r = runCommand(traffic(week() + args + QStringList{"--json"}));
+        QCOMPARE(r.status, 0);
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+
+        ReportChoices c;
+        c.firstDay = DayNumber::fromDate(QDate(2001, 12, 3));
+        c.lastDay = DayNumber::fromDate(QDate(2001, 12, 9));
+        c.companyKey = qlonglong(args.contains(QStringLiteral("--company")) ? 2 : 1);
+        if (args.contains(QStringLiteral("--trunk"))) {
+            c.trunk = QStringLiteral("20");
+            c.excluded[2] = true;
+        }
+        ReportRun::complete(&c);
+        const TrafficResult now = core(c, loss);
+        std::optional<TrafficResult> before;
+        if (compareWeeks)
+            before = core(TrafficRun::earlier(c, compareWeeks), loss);
+        const QJsonObject expected
+            = QJsonDocument::fromJson(TrafficOutput::json(now, before ? &*before : nullptr)).object();
+        QCOMPARE(o, expected);
+
+        QStringList keys{"days", "hours", "busy_hour", "busy_hour_erlangs", "adph_erlangs", "high_load_erlangs",
+                         "normal_load_erlangs", "peak_simultaneous", "peak_at", "loss_target",
+                         "lines_needed_busy_hour", "lines_needed_adph", "trunks", "records_not_calls"};
+        if (compareWeeks)
+            keys << QStringLiteral("compare");
+        keys.sort();
+        QCOMPARE(o.keys(), keys);
+        QCOMPARE(o.value("loss_target").toDouble(), loss);
+        QCOMPARE(o.value("days").toInteger(), now.days);
+        QVERIFY(o.value("days").toInteger() > 0);
+        if (compareWeeks)
+            QCOMPARE(o.value("compare").toObject().value("days").toInteger(), now.days);
+    }
+
+    // --csv: the hour profile, an empty line, the trunk table; to a file the texts stay on
+    // standard output.
+    void csvOutput()
+    {
+        ReportChoices c;
+        c.firstDay = DayNumber::fromDate(QDate(2001, 12, 3));
+        c.lastDay = DayNumber::fromDate(QDate(2001, 12, 9));
+        c.companyKey = qlonglong(1);
+        ReportRun::complete(&c);
+        const TrafficResult now = core(c, 0.01);
+        const QByteArray expected = TrafficOutput::hoursCsv(now) + "\r\n" + TrafficOutput::trunksCsv(now);
+
+        const RawRun r = runRaw(traffic(week() + QStringList{"--csv", "-"}));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, expected);
+        const QList<QByteArray> lines = r.out.split('\n');
+        QCOMPARE(lines.at(11), QByteArray("10,0.214286\r"));
+        QCOMPARE(lines.at(25), QByteArray("\r"));
+        QVERIFY(lines.at(26).startsWith(QStringLiteral("Транк,").toUtf8()));
+        QCOMPARE(lines.size(), 26 + 3 + 1);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("traffic.csv"));
+        const Run f = runCommand(traffic(week() + QStringList{"--csv", file, "--json"}));
+        QCOMPARE(f.status, 0);
+        QVERIFY(QJsonDocument::fromJson(f.out.toUtf8()).isObject());
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected);
+    }
+
+    void sqlPrintsBothStatements()
+    {
+        const Run r = runCommand(traffic(week() + QStringList{"--sql", "--compare", "year", "--calling", "0123"}));
+        QCOMPARE(r.status, 0);
+        const QStringList parts = r.out.split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 4); // statement, binds, statement, binds
+        QVERIFY(parts.at(0).startsWith(QLatin1String("SELECT start_time, inp, outp, trunk_number")));
+        QVERIFY(parts.at(1).split(QLatin1Char('\n')).contains(QStringLiteral("calling=123")));
+        QCOMPARE(parts.at(3), parts.at(1) + QLatin1Char('\n'));
+        QVERIFY(!parts.at(0).contains(QLatin1String("0123")));
+        // The second is the first with the dates of 52 weeks earlier.
+        QString earlier = parts.at(0);
+        earlier.replace(QLatin1String("'03.12.2001'"), QLatin1String("'04.12.2000'"))
+            .replace(QLatin1String("'09.12.2001 23:59:59'"), QLatin1String("'10.12.2000 23:59:59'"));
+        QVERIFY(earlier != parts.at(0));
+        QCOMPARE(parts.at(2), earlier);
+    }
+
+    void loss_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("share"); // 0: refused
+        QTest::newRow("share") << "0.01" << 0.01;
+        QTest::newRow("decimal comma") << "0,05" << 0.05;
+        QTest::newRow("percent") << "1%" << 0.01;
+        QTest::newRow("percent with a blank") << "0.5 %" << 0.005;
+        QTest::newRow("leading point") << ".2" << 0.2;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("zero percent") << "0%" << 0.0;
+        QTest::newRow("one") << "1" << 0.0;
+        QTest::newRow("a percent without its sign") << "5" << 0.0;
+        QTest::newRow("hundred percent") << "100%" << 0.0;
+        QTest::newRow("negative") << "-0.01" << 0.0;
+        QTest::newRow("exponent") << "1e-2" << 0.0;
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("two points") << "0.0.1" << 0.0;
+        QTest::newRow("sign alone") << "%" << 0.0;
+    }
+
+    void loss()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, share);
+        const Run r = runCommand(traffic(week() + QStringList{"--json", "--loss", text}));
+        if (share > 0) {
+            QCOMPARE(r.status, 0);
+            QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("loss_target").toDouble(), share);
+        } else {
+            QCOMPARE(r.status, 2);
+            QCOMPARE(r.out, QString());
+            QVERIFY2(r.err.contains(QStringLiteral("--loss must be a share between 0 and 1")), qPrintable(r.err));
+            QVERIFY(r.err.contains(QStringLiteral("Usage: ats-report traffic")));
+        }
+    }
+
+    void badUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("unknown option") << QStringList{"--colour"} << "Unknown option 'colour'";
+        QTest::newRow("the report's --kind") << QStringList{"--kind", "day"} << "Unknown option 'kind'";
+        QTest::newRow("the report's --calls") << QStringList{"--calls"} << "Unknown option 'calls'";
+        QTest::newRow("compare month") << QStringList{"--compare", "month"} << "--compare must be weeks or year";
+        QTest::newRow("compare twice") << QStringList{"--compare", "weeks", "--compare", "year"}
+                                       << "--compare is given more than once";
+        QTest::newRow("json twice") << QStringList{"--json", "--json"} << "--json is given more than once";
+        QTest::newRow("json and csv on standard output") << QStringList{"--json", "--csv", "-"}
+                                                         << "--json and --csv - cannot both write";
+        QTest::newRow("json and pdf on standard output") << QStringList{"--json", "--pdf", "-"}
+                                                         << "--json and --pdf - cannot both write";
+        QTest::newRow("csv and pdf on standard output") << QStringList{"--csv", "-", "--pdf", "-"}
+                                                        << "cannot both write to standard output";
+        QTest::newRow("trunk not a number") << QStringList{"--trunk", "1; DROP TABLE v_ats_2"}
+                                            << "--trunk must be a whole number";
+        QTest::newRow("to before from") << QStringList{"--from", "02.12.2001", "--to", "01.12.2001"}
+                                        << "--to 01.12.2001 is before --from 02.12.2001";
+        QTest::newRow("positional") << QStringList{"report"} << "unexpected argument: report";
+        QTest::newRow("company of none") << QStringList{"--company", "Нет такой"} << "names no holding";
+    }
+
+    // Bad usage ends with status 2 and runs nothing.
+    void badUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, stderrHas);
+        const Run r = runCommand(traffic(args));
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.contains(QStringLiteral("ats-report traffic: ")) && r.err.contains(stderrHas),
+                 qPrintable(r.err));
+    }
+
+    void failedWrites_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("stdoutTo"); // Stdout::Kind; File is /dev/full
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("errorNumber");
+        const QString out = QStringLiteral("стандартный вывод");
+        QTest::newRow("--csv /dev/full") << QStringList{"--csv", "/dev/full"} << int(Stdout::Pipe)
+                                         << QStringLiteral("«/dev/full»") << ENOSPC;
+        QTest::newRow("texts onto /dev/full") << QStringList() << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--json onto /dev/full") << QStringList{"--json"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--csv - onto /dev/full") << QStringList{"--csv", "-"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--help onto /dev/full") << QStringList{"--help"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--json, standard output closed") << QStringList{"--json"} << int(Stdout::Closed) << out
+                                                        << EBADF;
+        QTest::newRow("--csv file, standard output closed") << QStringList{"--csv", "CSV"} << int(Stdout::Closed)
+                                                            << out << EBADF;
+    }
+
+    void failedWrites()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, stdoutTo);
+        QFETCH(QString, named);
+        QFETCH(int, errorNumber);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("out.csv"));
+        args.replaceInStrings(QStringLiteral("CSV"), csv);
+        Stdout to;
+        to.kind = Stdout::Kind(stdoutTo);
+        to.file = QStringLiteral("/dev/full");
+        const RawRun r = runRaw(traffic(week() + args), to);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(named) && r.err.contains(reason(errorNumber)), qPrintable(r.err));
+        // With standard output closed the CSV file is still whole, and holds no texts.
+        if (args.contains(csv)) {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            QVERIFY(text.startsWith(QStringLiteral("Час,").toUtf8()));
+            QVERIFY(text.contains(QStringLiteral("\r\n\r\nТранк,").toUtf8()));
+            QVERIFY(!text.contains(QStringLiteral("Дней в расчёте").toUtf8()));
+        }
+    }
+
+    // A full disk leaves the old CSV as it was, and no new file half made.
+    void fullFileSystemKeepsTheOldFile()
+    {
+        SmallTmpfs fs;
+        if (!fs.unavailable().isEmpty())
+            QSKIP(qPrintable(fs.unavailable()));
+        const QString csv = fs.path() + QStringLiteral("/traffic.csv");
+        QCOMPARE(runRaw(traffic(week() + QStringList{"--csv", csv})).status, 0);
+        const QByteArray before = checksum(csv);
+        QVERIFY(QFileInfo(csv).size() > 0);
+        QVERIFY(fs.fill());
+        const RawRun r = runRaw(traffic(week() + QStringList{"--csv", csv, "--compare", "weeks"}));
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("«%1»").arg(csv)) && r.err.contains(reason(ENOSPC)), qPrintable(r.err));
+        QCOMPARE(checksum(csv), before);
+        const RawRun n = runRaw(traffic(week() + QStringList{"--csv", fs.path() + QStringLiteral("/new.csv")}));
+        QCOMPARE(n.status, 1);
+        QCOMPARE(entries(fs.path()), QStringList({QStringLiteral("filler"), QStringLiteral("traffic.csv")}));
+    }
+
+    // The printed traffic page is not in this build: --pdf ends with status 1 and says so,
+    // and makes no file.
+    void pdfNotInThisBuild()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("traffic.pdf"));
+        const Run r = runCommand(traffic(week() + QStringList{"--pdf", pdf}));
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Печатного отчёта о нагрузке")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    void help()
+    {
+        const Run a = runCommand({QStringLiteral("--help")});
+        QCOMPARE(a.status, 0);
+        QVERIFY(a.out.contains(QLatin1String("ats-report traffic")));
+        const Run b = runCommand({QStringLiteral("traffic"), QStringLiteral("--help")});
+        QCOMPARE(b.status, 0);
+        QVERIFY(b.err.isEmpty());
+        for (const char *option : {"--loss", "--compare", "--json", "--csv", "--pdf", "--sql", "--company"})
+            QVERIFY2(b.out.contains(QLatin1String(option)), option);
+        QVERIFY(!b.out.contains(QLatin1String("--kind")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TrafficCommand)
+#include "tst_trafficcommand.moc"
