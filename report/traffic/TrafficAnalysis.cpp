@@ -47,7 +47,7 @@ std::array<double, 24> &TrafficAnalysis::cells(Group *g, qint64 day)
     return it->second;
 }
 
-void TrafficAnalysis::addTo(Group *g, const QDateTime &start, double t0, double t1)
+void TrafficAnalysis::addTo(Group *g, double t0, double t1)
 {
     // Peak: the occupations that ended by this start leave first, so back-to-back calls
     // never overlap.
@@ -56,7 +56,7 @@ void TrafficAnalysis::addTo(Group *g, const QDateTime &start, double t0, double 
     g->ends.push(t1);
     if (qint64(g->ends.size()) > g->peak) {
         g->peak = qint64(g->ends.size());
-        g->peakAt = start;
+        g->peakAt = t0;
     }
 
     // The seconds of [t0, t1) in each clock hour of the period; what falls outside it is
@@ -75,19 +75,29 @@ void TrafficAnalysis::addTo(Group *g, const QDateTime &start, double t0, double 
 
 void TrafficAnalysis::add(const QDateTime &start, double seconds, std::optional<qint64> trunk, qint64 calls)
 {
+    if (!start.isValid()) {
+        if (calls > 1)
+            m_recordsNotCalls = true;
+        return;
+    }
+    add(DayNumber::fromDate(start.date()), start.time().msecsSinceStartOfDay() / 1000, seconds, trunk, calls);
+}
+
+void TrafficAnalysis::add(qint64 startDay, int startSecond, double seconds, std::optional<qint64> trunk,
+                          qint64 calls)
+{
     if (calls > 1)
         m_recordsNotCalls = true;
-    if (!(seconds > 0) || !start.isValid())
+    if (!(seconds > 0))
         return;
-    const double t0 = double(DayNumber::fromDate(start.date()) - m_firstDay) * 86400.0
-        + start.time().msecsSinceStartOfDay() / 1000.0;
+    const double t0 = double(startDay - m_firstDay) * 86400.0 + startSecond;
     const double t1 = t0 + seconds;
-    addTo(&m_all, start, t0, t1);
+    addTo(&m_all, t0, t1);
     if (!m_lastTrunk || m_lastTrunkNumber != trunk) {
         m_lastTrunk = &m_trunks[trunk];
         m_lastTrunkNumber = trunk;
     }
-    addTo(m_lastTrunk, start, t0, t1);
+    addTo(m_lastTrunk, t0, t1);
 }
 
 TrafficFigures TrafficAnalysis::figures(const Group &g, double lossTarget) const
@@ -95,7 +105,11 @@ TrafficFigures TrafficAnalysis::figures(const Group &g, double lossTarget) const
     TrafficFigures f;
     f.days = m_days;
     f.peakSimultaneous = g.peak;
-    f.peakAt = g.peakAt;
+    if (g.peakAt) {
+        const qint64 at = qint64(*g.peakAt);
+        const qint64 day = at >= 0 ? at / 86400 : -((-at + 86399) / 86400);
+        f.peakAt = QDateTime(DayNumber::toDate(m_firstDay + day), QTime(0, 0).addSecs(int(at - day * 86400)));
+    }
 
     std::array<double, 24> sums{};
     std::vector<double> peaks; // of the counted days with traffic; the others peak at 0

@@ -25,6 +25,9 @@ public:
     // One row: an occupation of [start, start + seconds) (none when seconds ≤ 0) on `trunk`
     // (none for a null), counting `calls` calls. Starts must not decrease from row to row.
     void add(const QDateTime &start, double seconds, std::optional<qint64> trunk, qint64 calls);
+    // The same with the start as a day number and the second of that day (no time zone
+    // is consulted: the row reader's way, once per row).
+    void add(qint64 startDay, int startSecond, double seconds, std::optional<qint64> trunk, qint64 calls);
 
     // lossTarget: the share of lost calls the lines needed are counted for (0.01 is 1 %);
     // channels: installed channels by trunk number.
@@ -38,10 +41,10 @@ private:
         qint64 lastDay = -1;
         std::priority_queue<double, std::vector<double>, std::greater<double>> ends; // in progress
         qint64 peak = 0;
-        std::optional<QDateTime> peakAt;
+        std::optional<double> peakAt; // seconds from the period's first midnight
     };
 
-    void addTo(Group *g, const QDateTime &start, double t0, double t1);
+    void addTo(Group *g, double t0, double t1);
     std::array<double, 24> &cells(Group *g, qint64 day);
     TrafficFigures figures(const Group &g, double lossTarget) const;
     bool counted(qint64 day) const;

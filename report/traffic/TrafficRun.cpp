@@ -2,6 +2,7 @@
 
 #include "report/ReportRun.h"
 #include "data/ResultQuery.h"
+#include "report/DayNumber.h"
 #include "report/StatementBuilder.h"
 #include "report/traffic/TrafficAnalysis.h"
 
@@ -12,17 +13,48 @@
 
 namespace {
 
-// SQLite gives the start as text "YYYY-MM-DD HH:MM:SS", Oracle as a date-time.
-QDateTime startOf(const QVariant &v)
+// The start as a day number and the second of that day. SQLite gives it as the text
+// "YYYY-MM-DD HH:MM:SS", read here digit by digit (a local QDateTime per row would ask
+// the time zone each time); Oracle as a date-time. False when it is neither.
+bool startOf(const QVariant &v, qint64 *day, int *second)
 {
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QVariant n = ResultQuery::normalise(v);
-    if (n.typeId() == QMetaType::QDateTime)
-        return n.toDateTime();
-    if (n.typeId() == QMetaType::QDate)
-        return QDateTime(n.toDate(), QTime(0, 0));
-    return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return false;
+        *day = DayNumber::fromDate(dt.date());
+        *second = dt.time().msecsSinceStartOfDay() / 1000;
+        return true;
+    }
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const QString s = v.toString();
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    const auto digits = [&s](int from, int n, int *out) {
+        int value = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        *out = value;
+        return true;
+    };
+    int y, m, d, hh = 0, mm = 0, ss = 0;
+    if (!digits(0, 4, &y) || s.at(4) != u'-' || !digits(5, 2, &m) || s.at(7) != u'-' || !digits(8, 2, &d))
+        return false;
+    if (s.size() == 19
+        && (s.at(10) != u' ' || !digits(11, 2, &hh) || s.at(13) != u':' || !digits(14, 2, &mm)
+            || s.at(16) != u':' || !digits(17, 2, &ss) || hh > 23 || mm > 59 || ss > 59))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    *day = DayNumber::fromDate(date);
+    *second = hh * 3600 + mm * 60 + ss;
+    return true;
 }
 
 // A null or a text that is no number counts as 0.
@@ -90,9 +122,15 @@ Outcome run(const QString &connection, const ReportChoices &choices, const Optio
     TrafficAnalysis analysis(choices.firstDay, choices.lastDay, choices.excluded);
     while (q.next()) {
         const QVariant trunk = q.value(3);
-        analysis.add(startOf(q.value(0)), number(q.value(1)) + number(q.value(2)),
-                     trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong()),
-                     qint64(number(q.value(4)) + number(q.value(5))));
+        const std::optional<qint64> trunkNumber =
+            trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong());
+        const qint64 calls = qint64(number(q.value(4)) + number(q.value(5)));
+        qint64 day = 0;
+        int second = 0;
+        if (startOf(q.value(0), &day, &second))
+            analysis.add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
+        else
+            analysis.add(QDateTime(), 0, trunkNumber, calls);
     }
     if (q.lastError().isValid()) {
         out.error = DbError::fromSql(q.lastError());
