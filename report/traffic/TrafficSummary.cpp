@@ -1,0 +1,196 @@
+#include "report/traffic/TrafficSummary.h"
+
+#include "report/traffic/ErlangB.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QLocale russian()
+{
+    QLocale l(QLocale::Russian, QLocale::Russia);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+QString whole(qint64 n)
+{
+    return QString::number(n);
+}
+
+// Lines needed; -1 says the target cannot be met.
+QString linesText(int n)
+{
+    return n < 0 ? QStringLiteral("—") : QString::number(n);
+}
+
+QString moment(const std::optional<QDateTime> &at)
+{
+    return at ? at->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QStringLiteral("—");
+}
+
+QString optionalErlangs(const std::optional<double> &v)
+{
+    return v ? TrafficSummary::erlangs(*v) : QStringLiteral("— (мало дней)");
+}
+
+} // namespace
+
+namespace TrafficSummary {
+
+QString hourRange(int hour)
+{
+    return QStringLiteral("%1:00–%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(hour + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString erlangs(double value)
+{
+    return russian().toString(value, 'f', 2);
+}
+
+QString percent(double share)
+{
+    // Up to three decimals, trailing zeros dropped: 1, 0,5, 0,125.
+    QString s = russian().toString(share * 100, 'f', 3);
+    while (s.contains(QLatin1Char(',')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char(','))))
+        s.chop(1);
+    return s;
+}
+
+QString change(double now, double before)
+{
+    if (!(before != 0) || !std::isfinite(now) || !std::isfinite(before))
+        return QStringLiteral("—");
+    const double p = (now - before) / std::fabs(before) * 100;
+    QString s = russian().toString(std::fabs(p), 'f', 1);
+    if (s == QLatin1String("0,0"))
+        return QStringLiteral("0,0 %");
+    return (p > 0 ? QStringLiteral("+") : QStringLiteral("−")) + s + QStringLiteral(" %");
+}
+
+double lossTargetFromPercent(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('%')))
+        t = t.chopped(1).trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double p = t.toDouble(&ok);
+    if (!ok || !std::isfinite(p) || p <= 0 || p >= 100)
+        return 0;
+    return p / 100;
+}
+
+TrafficResult withLossTarget(TrafficResult r, double lossTarget)
+{
+    r.lossTarget = lossTarget;
+    r.linesNeededBusyHour = ErlangB::linesNeeded(r.busyHourErlangs, lossTarget);
+    r.linesNeededAdph = ErlangB::linesNeeded(r.adph, lossTarget);
+    for (TrunkTraffic &t : r.trunks) {
+        t.linesNeededBusyHour = ErlangB::linesNeeded(t.busyHourErlangs, lossTarget);
+        t.linesNeededAdph = ErlangB::linesNeeded(t.adph, lossTarget);
+    }
+    return r;
+}
+
+QVector<Line> lines(const TrafficResult &now, const TrafficResult *earlier)
+{
+    const TrafficResult *e = earlier;
+    const auto number = [&](const QString &label, double a, const std::function<double(const TrafficResult &)> &get,
+                            const std::function<QString(const TrafficResult &)> &text) {
+        Line l{label, text(now), QString(), QString()};
+        if (e) {
+            l.earlier = text(*e);
+            l.change = change(a, get(*e));
+        }
+        return l;
+    };
+    const auto plain = [&](const QString &label, const std::function<QString(const TrafficResult &)> &text) {
+        return Line{label, text(now), e ? text(*e) : QString(), QString()};
+    };
+    const QString target = percent(now.lossTarget);
+    QVector<Line> out;
+    out << plain(QStringLiteral("Дней в расчёте"), [](const TrafficResult &r) { return whole(r.days); });
+    out << plain(QStringLiteral("Час наибольшей нагрузки (ЧНН)"),
+                 [](const TrafficResult &r) { return hourRange(r.busyHour); });
+    out << number(
+        QStringLiteral("Нагрузка в ЧНН, Эрл"), now.busyHourErlangs,
+        [](const TrafficResult &r) { return r.busyHourErlangs; },
+        [](const TrafficResult &r) { return erlangs(r.busyHourErlangs); });
+    out << number(
+        QStringLiteral("Средняя дневная пиковая нагрузка (ADPH), Эрл"), now.adph,
+        [](const TrafficResult &r) { return r.adph; }, [](const TrafficResult &r) { return erlangs(r.adph); });
+    Line high = plain(QStringLiteral("Высокая нагрузка (5 наибольших дней), Эрл"),
+                      [](const TrafficResult &r) { return optionalErlangs(r.highLoad); });
+    if (e && now.highLoad && e->highLoad)
+        high.change = change(*now.highLoad, *e->highLoad);
+    out << high;
+    Line normal = plain(QStringLiteral("Нормальная нагрузка (30 наибольших дней), Эрл"),
+                        [](const TrafficResult &r) { return optionalErlangs(r.normalLoad); });
+    if (e && now.normalLoad && e->normalLoad)
+        normal.change = change(*now.normalLoad, *e->normalLoad);
+    out << normal;
+    out << number(
+        QStringLiteral("Наибольшее число одновременных занятий"), double(now.peakSimultaneous),
+        [](const TrafficResult &r) { return double(r.peakSimultaneous); },
+        [](const TrafficResult &r) { return whole(r.peakSimultaneous); });
+    out << plain(QStringLiteral("Когда достигнуто впервые"), [](const TrafficResult &r) { return moment(r.peakAt); });
+    out << number(
+        QStringLiteral("Нужно линий для ЧНН при потерях %1 %").arg(target), double(now.linesNeededBusyHour),
+        [](const TrafficResult &r) { return double(r.linesNeededBusyHour); },
+        [](const TrafficResult &r) { return linesText(r.linesNeededBusyHour); });
+    out << number(
+        QStringLiteral("Нужно линий для ADPH при потерях %1 %").arg(target), double(now.linesNeededAdph),
+        [](const TrafficResult &r) { return double(r.linesNeededAdph); },
+        [](const TrafficResult &r) { return linesText(r.linesNeededAdph); });
+    return out;
+}
+
+QString carriedNote()
+{
+    return QStringLiteral("Это обслуженная нагрузка: она равна поступающей, только пока потери малы.");
+}
+
+QString recordsNote(const TrafficResult &result)
+{
+    if (!result.recordsNotCalls)
+        return QString();
+    return QStringLiteral("Одна запись считает здесь больше одного звонка: число одновременных занятий "
+                          "считает записи, а не звонки.");
+}
+
+QStringList trunkColumns()
+{
+    return {QStringLiteral("Транк"),
+            QStringLiteral("Каналов"),
+            QStringLiteral("ЧНН"),
+            QStringLiteral("Нагрузка в ЧНН, Эрл"),
+            QStringLiteral("ADPH, Эрл"),
+            QStringLiteral("Занятий одновременно"),
+            QStringLiteral("Использование, %"),
+            QStringLiteral("Потери при этих каналах, %"),
+            QStringLiteral("Нужно линий для ЧНН")};
+}
+
+QVector<QStringList> trunkRows(const TrafficResult &result)
+{
+    QVector<QStringList> out;
+    const QLocale l = russian();
+    for (const TrunkTraffic &t : result.trunks) {
+        out << QStringList{t.trunk ? QString::number(*t.trunk) : QStringLiteral("без номера"),
+                           t.channels ? QString::number(*t.channels) : QStringLiteral("—"),
+                           hourRange(t.busyHour),
+                           erlangs(t.busyHourErlangs),
+                           erlangs(t.adph),
+                           whole(t.peakSimultaneous),
+                           t.utilisationPercent ? l.toString(*t.utilisationPercent, 'f', 1) : QStringLiteral("—"),
+                           t.lossAtChannels ? l.toString(*t.lossAtChannels * 100, 'f', 2) : QStringLiteral("—"),
+                           linesText(t.linesNeededBusyHour)};
+    }
+    return out;
+}
+
+} // namespace TrafficSummary
