@@ -95,8 +95,9 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
     auto *middle = new QHBoxLayout;
     summary = readOnlyTable(this, "summary");
     summary->setColumnCount(4);
-    summary->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    summary->setMinimumWidth(520);
+    summary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    summary->horizontalHeader()->setStretchLastSection(true);
+    summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     middle->addWidget(summary, 0);
     chart = new QChartView(this);
     chart->setObjectName(QStringLiteral("chart"));
@@ -268,9 +269,14 @@ void TrafficDialog::showFigures()
     }
     summary->setColumnHidden(2, !b);
     summary->setColumnHidden(3, !b);
-    summary->resizeColumnToContents(1);
-    summary->resizeColumnToContents(2);
-    summary->resizeColumnToContents(3);
+    // Wide enough for every label and figure, with or without the comparison.
+    summary->resizeColumnsToContents();
+    int width = 2 * summary->frameWidth() + 8;
+    for (int c = 0; c < summary->columnCount(); ++c) {
+        if (!summary->isColumnHidden(c))
+            width += summary->columnWidth(c) + 8;
+    }
+    summary->setMinimumWidth(width);
 
     QStringList noteLines{TrafficSummary::carriedNote()};
     if (!TrafficSummary::recordsNote(now).isEmpty())
@@ -296,7 +302,7 @@ void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *bef
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     c->setLocale(locale);
     c->setLocalizeNumbers(true);
-    c->setTitle(QStringLiteral("Нагрузка по часам суток, Эрл"));
+    c->setTitle(QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::hourRange(now.busyHour)));
     c->legend()->setAlignment(Qt::AlignBottom);
 
     double high = now.adph;
@@ -321,7 +327,8 @@ void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *bef
     upper->append(now.busyHour, ys.last);
     upper->append(now.busyHour + 1, ys.last);
     auto *busy = new QAreaSeries(upper);
-    busy->setName(QStringLiteral("ЧНН %1").arg(TrafficSummary::hourRange(now.busyHour)));
+    // Short names: the legend runs along the bottom of a narrow chart.
+    busy->setName(QStringLiteral("ЧНН"));
     busy->setColor(QColor(255, 200, 120, 110));
     busy->setBorderColor(QColor(230, 150, 40));
     c->addSeries(busy);
@@ -330,13 +337,13 @@ void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *bef
     current->setPen(QPen(QColor(200, 0, 0), 2));
     c->addSeries(current);
     auto *level = new QLineSeries;
-    level->setName(QStringLiteral("ADPH %1 Эрл").arg(TrafficSummary::erlangs(now.adph)));
+    level->setName(QStringLiteral("ADPH"));
     level->append(0, now.adph);
     level->append(24, now.adph);
     level->setPen(QPen(QColor(0, 110, 0), 1.5, Qt::DashDotLine));
     c->addSeries(level);
     if (before) {
-        QLineSeries *earlier = profile(*before, compareWeeks->currentText());
+        QLineSeries *earlier = profile(*before, QStringLiteral("Ранее"));
         earlier->setPen(QPen(QColor(0, 70, 200), 1.5, Qt::DashLine));
         c->addSeries(earlier);
     }
@@ -345,7 +352,7 @@ void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *bef
     x->setRange(0, 24);
     x->setTickCount(13);
     x->setMinorTickCount(1);
-    x->setLabelFormat(QStringLiteral("%d"));
+    x->setLabelFormat(QStringLiteral("%.0f"));
     x->setTitleText(QStringLiteral("Час суток"));
     auto *y = new QValueAxis;
     y->setRange(ys.first, ys.last);

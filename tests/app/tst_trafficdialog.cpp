@@ -212,12 +212,18 @@ private slots:
             QCOMPARE(d->trunks->item(0, 0)->text(), QStringLiteral("10"));
             QCOMPARE(d->trunks->item(1, 0)->text(), QStringLiteral("20"));
             QCOMPARE(d->trunks->item(0, 3)->text(), QStringLiteral("0,05"));
-            QVERIFY(series(d, QStringLiteral("ЧНН 12:00–13:00")));
+            QVERIFY(d->chart->chart()->title().endsWith(QStringLiteral("ЧНН 12:00–13:00")));
+            auto *busy = qobject_cast<QAreaSeries *>(series(d, QStringLiteral("ЧНН")));
+            QVERIFY(busy);
+            QCOMPARE(busy->upperSeries()->at(0).x(), 12.0);
+            QCOMPARE(busy->upperSeries()->at(1).x(), 13.0);
             auto *profile = qobject_cast<QLineSeries *>(series(d, QStringLiteral("Нагрузка")));
             QVERIFY(profile);
             QCOMPARE(profile->count(), 24);
             QCOMPARE(profile->at(12).y(), expected.result.hours[12]);
-            QVERIFY(series(d, QStringLiteral("ADPH 0,10 Эрл")));
+            auto *level = qobject_cast<QLineSeries *>(series(d, QStringLiteral("ADPH")));
+            QVERIFY(level);
+            QCOMPARE(level->at(0).y(), expected.result.adph);
         });
         QCOMPARE(seen, 1);
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
@@ -269,14 +275,14 @@ private slots:
             QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 2), QStringLiteral("0,06"));
             QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 3), QStringLiteral("+50,0 %"));
             QVERIFY(d->notes->text().contains(QStringLiteral("Для сравнения: 03.11.2001 – 03.12.2001")));
-            auto *before = qobject_cast<QLineSeries *>(series(d, QStringLiteral("4 недели ранее")));
+            auto *before = qobject_cast<QLineSeries *>(series(d, QStringLiteral("Ранее")));
             QVERIFY(before);
             QCOMPARE(before->pen().style(), Qt::DashLine);
             QCOMPARE(before->count(), 24);
 
             QTest::mouseClick(d->compare, Qt::LeftButton);
             QVERIFY(d->summary->isColumnHidden(2));
-            QVERIFY(!series(d, QStringLiteral("4 недели ранее")));
+            QVERIFY(!series(d, QStringLiteral("Ранее")));
             QTest::mouseClick(d->compare, Qt::LeftButton);
             QCOMPARE(d->runs(), 2);
             QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 3), QStringLiteral("+50,0 %"));
