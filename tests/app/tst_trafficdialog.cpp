@@ -104,8 +104,8 @@ class tst_TrafficDialog : public QObject
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item.center());
     }
 
-    // Runs `open`, and `inspect` on the dialog once it shows; closes it after.
-    int withDialog(const std::function<void()> &open, const std::function<void(TrafficDialog *)> &inspect)
+    // Runs `open`, and `look` on the dialog once it shows; closes it after.
+    int withDialog(const std::function<void()> &open, const std::function<void(TrafficDialog *)> &look)
     {
         int seen = 0;
         QTimer poll;
@@ -113,7 +113,7 @@ class tst_TrafficDialog : public QObject
             if (auto *d = qobject_cast<TrafficDialog *>(QApplication::activeModalWidget())) {
                 poll.stop();
                 ++seen;
-                inspect(d);
+                look(d);
                 d->reject();
             }
         });
