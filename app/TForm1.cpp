@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/DateEdit.h"
+#include "app/TrafficDialog.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
 #include "report/FontSubstitutes.h"
@@ -14,7 +15,9 @@
 #include "report/StatementBuilder.h"
 #include "report/gui/ResultChart.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QButtonGroup>
 #include <QChartView>
 #include <QCheckBox>
@@ -302,6 +305,24 @@ void TForm1::buildControls()
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    // "Анализ нагрузки…" in the context menus of the grid and of the chart, and its shortcut.
+    m_trafficAction = new QAction(QStringLiteral("Анализ нагрузки…"), this);
+    m_trafficAction->setObjectName(QStringLiteral("trafficAction"));
+    m_trafficAction->setShortcut(trafficShortcut());
+    m_trafficAction->setShortcutContext(Qt::WindowShortcut);
+    m_trafficAction->setShortcutVisibleInContextMenu(true);
+    addAction(m_trafficAction);
+    connect(m_trafficAction, &QAction::triggered, this, [this] { trafficAnalysis(); });
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    m_contextMenu->addAction(m_trafficAction);
+    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showContextMenu(DBGridEh1->viewport(), pos); });
+    DBChart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBChart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showContextMenu(DBChart1, pos); });
     // The grid's current row is the result's current row.
     connect(m_dmc->OCIQuery2, &ResultQuery::currentRowChanged, this, [this](int row) {
         DBGridEh1->setCurrentIndex(m_dmc->dtsrcOCIQuery2->index(row, 0));
@@ -614,6 +635,7 @@ void TForm1::runReport()
     // The printed report is titled with the choices its figures come from.
     m_printed = PrintedChoices{cbNumber->text(), cbTr_Num->currentText(), DateEditAt->date(), DateEditTo->date(),
                                c.callCount};
+    m_lastChoices = c;
     Button6->setEnabled(true);
 }
 
@@ -679,4 +701,31 @@ void TForm1::printReport()
         }
     }
     ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+}
+
+QKeySequence TForm1::trafficShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_L);
+}
+
+void TForm1::showContextMenu(QWidget *over, const QPoint &pos)
+{
+    // The grid reports positions in its viewport; the chart in itself.
+    m_contextMenu->popup(over->mapToGlobal(pos));
+}
+
+void TForm1::trafficAnalysis()
+{
+    if (m_busy)
+        return;
+    if (!m_lastChoices) {
+        m_errors->showMessage(QStringLiteral("Сначала сформируйте отчёт: анализ нагрузки строится по его выбору "
+                                             "(период, фильтры, дни недели)."));
+        return;
+    }
+    m_busy = true;
+    TrafficDialog dialog(*m_lastChoices, m_dmc, m_errors, m_reports.get(), this);
+    if (dialog.run())
+        dialog.exec();
+    m_busy = false;
 }

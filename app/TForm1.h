@@ -4,14 +4,18 @@
 #include "report/Statement.h"
 
 #include <QDate>
+#include <QKeySequence>
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class DateEdit;
 class PrintReports;
 class ErrorDisplay;
+class QAction;
+class QMenu;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -91,9 +95,14 @@ public:
     void Button2Click();
     bool Button1Click();
     void Button6Click();
+    // "Анализ нагрузки…": the traffic figures of the last report's choices in their dialog.
+    void trafficAnalysis();
 
     // The report components; the window owns them.
     PrintReports *reports() const { return m_reports.get(); }
+    // The action of the grid's and the chart's context menus, with its shortcut.
+    QAction *trafficAction() const { return m_trafficAction; }
+    static QKeySequence trafficShortcut();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -112,6 +121,7 @@ private:
     QString companyError() const;
     void setStatus(int panel, const QString &text);
     void holdResultPainting(bool hold);
+    void showContextMenu(QWidget *over, const QPoint &pos);
 
     TDMC *m_dmc;
     ErrorDisplay *m_errors;
@@ -129,5 +139,9 @@ private:
         QDate lastDay;
         bool callCount = false;
     } m_printed;
+    // The choices of the last report that ran; the traffic analysis is made of them.
+    std::optional<ReportChoices> m_lastChoices;
+    QAction *m_trafficAction = nullptr;
+    QMenu *m_contextMenu = nullptr;
     std::unique_ptr<PrintReports> m_reports;
 };

@@ -1,7 +1,8 @@
 #include "app/TrafficCommand.h"
 
 #include "app/HeadlessCommand.h"
-#include "app/TrafficPrint.h"
+#include "print/PdfExport.h"
+#include "print/PrintReports.h"
 #include "report/DayNumber.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
@@ -120,16 +121,21 @@ Command::Status Command::writeTexts()
         m_stdout = TrafficOutput::json(m_result, m_earlier ? &*m_earlier : nullptr);
         return std::nullopt;
     }
-    QStringList lines = TrafficSummary::figures(m_result);
+    QStringList lines = TrafficSummary::textLines(m_result);
     if (m_earlier) {
         const QString dates = DayNumber::toDate(m_earlierChoices.firstDay).toString(QStringLiteral("dd.MM.yyyy"))
             + QStringLiteral("–") + DayNumber::toDate(m_earlierChoices.lastDay).toString(QStringLiteral("dd.MM.yyyy"));
         lines << (m_compareWeeks == 4 ? QStringLiteral("Для сравнения, на 4 недели раньше (%1):")
                                       : QStringLiteral("Для сравнения, на 52 недели раньше (%1):"))
                      .arg(dates)
-              << TrafficSummary::figures(*m_earlier);
+              << TrafficSummary::textLines(*m_earlier);
     }
-    lines << TrafficSummary::notes(m_result.recordsNotCalls || (m_earlier && m_earlier->recordsNotCalls));
+    lines << TrafficSummary::carriedNote();
+    QString records = TrafficSummary::recordsNote(m_result);
+    if (records.isEmpty() && m_earlier)
+        records = TrafficSummary::recordsNote(*m_earlier);
+    if (!records.isEmpty())
+        lines << records;
     m_stdout = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     return std::nullopt;
 }
@@ -146,9 +152,15 @@ Command::Status Command::writePdf()
 {
     if (m_pdf.isEmpty())
         return std::nullopt;
+    // The page the window's "Анализ нагрузки…" prints, from the same figures.
+    PreparedDocument document;
+    ReportError re;
+    if (!PrintReports::prepareTraffic(m_choices, m_result, m_earlier ? &*m_earlier : nullptr,
+                                      m_earlier ? m_compareWeeks : 0, &document, &re))
+        return failed(re.text());
     QByteArray bytes;
     QString why;
-    if (!TrafficPrint::pdf(m_choices, m_result, m_earlier ? &*m_earlier : nullptr, &bytes, &why))
+    if (!renderPdf(document, &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

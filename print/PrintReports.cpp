@@ -1,6 +1,9 @@
 #include "print/PrintReports.h"
 
+#include "print/ScriptValue.h"
 #include "report/DayNumber.h"
+#include "report/traffic/TrafficRun.h"
+#include "report/traffic/TrafficSummary.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +24,11 @@ PrintReports::PrintReports(ResultQuery *result)
         ReportError e;
         if (!report.loadTemplate(QString::fromLatin1(templates[i].resource), &e))
             loadError = e.text();
-        report.setDataSet(&frDBDataSet1, QString::fromLatin1(dataSetName), QString::fromLatin1(queryName));
+        if (templates[i].kind == Traffic)
+            report.setDataSet(&m_trafficTrunks, QString::fromLatin1(trafficDataSetName),
+                              QString::fromLatin1(trafficQueryName));
+        else
+            report.setDataSet(&frDBDataSet1, QString::fromLatin1(dataSetName), QString::fromLatin1(queryName));
         report.setScriptVariables(&scriptVariables);
     }
 }
@@ -32,7 +39,7 @@ Report &PrintReports::choose(int kind)
     for (std::size_t i = 0; i < std::size(templates); ++i) {
         if (templates[i].kind == kind)
             return m_reports[i];
-        if (templates[i].kind == ReportChoices::DayByDay)
+        if (templates[i].kind == DayByDay)
             fallback = i;
     }
     return m_reports[fallback];
@@ -48,4 +55,119 @@ void PrintReports::setVariables(Report &report, const QString &number, const QSt
     report.setVariable(QStringLiteral("atDateAt"), date(dateAt));
     report.setVariable(QStringLiteral("atDateTo"), date(dateTo));
     report.setVariable(QStringLiteral("atUNIT"), unitLabel(callCount));
+}
+
+namespace {
+
+// "4 недели", "52 недели", "5 недель", "1 неделя".
+QString weeksText(int n)
+{
+    const int tens = n % 100;
+    const int ones = n % 10;
+    if (ones == 1 && tens != 11)
+        return QStringLiteral("%1 неделя").arg(n);
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("%1 недели").arg(n);
+    return QStringLiteral("%1 недель").arg(n);
+}
+
+// A chart data line: each value in Str's form, each ended by ";".
+QString chartLine(const std::array<double, 24> &values)
+{
+    QString line;
+    for (const double v : values)
+        line += ScriptValue::str(v) + QLatin1Char(';');
+    return line;
+}
+
+} // namespace
+
+void PrintReports::setTrafficData(Report &report, MemoryDataSet *trunks, const ReportChoices &choices,
+                                  const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks)
+{
+    report.setVariable(QStringLiteral("atNUMBER"), choices.calling);
+    report.setVariable(QStringLiteral("atTRUNK"), choices.trunk);
+    report.setVariable(QStringLiteral("atDateAt"), DayNumber::toDate(choices.firstDay));
+    report.setVariable(QStringLiteral("atDateTo"), DayNumber::toDate(choices.lastDay));
+
+    const QString before = earlier ? weeksText(earlierWeeks) + QStringLiteral(" ранее") : QString();
+    // The chart: the hour profile, the ADPH level and the earlier profile.
+    QString titles = QStringLiteral("Нагрузка, Эрл;ADPH;");
+    if (earlier)
+        titles += before + QLatin1Char(';');
+    std::array<double, 24> level;
+    level.fill(result.adph);
+    report.setVariable(QStringLiteral("tfChartTitles"), titles);
+    report.setVariable(QStringLiteral("tfProfile"), chartLine(result.hours));
+    report.setVariable(QStringLiteral("tfAdph"), chartLine(level));
+    report.setVariable(QStringLiteral("tfEarlier"), earlier ? chartLine(earlier->hours) : QString());
+    report.setVariable(QStringLiteral("tfCompare"), earlier ? 1 : 0);
+    report.setVariable(QStringLiteral("tfChartCaption"),
+                       QStringLiteral("Нагрузка по часам суток, Эрл. ЧНН %1: %2 Эрл; ADPH: %3 Эрл")
+                           .arg(TrafficSummary::hourRange(result.busyHour), TrafficSummary::erlangs(result.busyHourErlangs),
+                                TrafficSummary::erlangs(result.adph)));
+
+    // The summary, a line for each figure.
+    report.setVariable(QStringLiteral("tfHeadNow"), QStringLiteral("За период"));
+    report.setVariable(QStringLiteral("tfHeadEarlier"), before);
+    report.setVariable(QStringLiteral("tfHeadChange"), earlier ? QStringLiteral("Изменение") : QString());
+    const QVector<TrafficSummary::Line> lines = TrafficSummary::lines(result, earlier);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        report.setVariable(QStringLiteral("tfL") + n, lines.at(i).label);
+        report.setVariable(QStringLiteral("tfN") + n, lines.at(i).now);
+        report.setVariable(QStringLiteral("tfE") + n, lines.at(i).earlier);
+        report.setVariable(QStringLiteral("tfC") + n, lines.at(i).change);
+    }
+    QString period;
+    if (earlier) {
+        const ReportChoices e = TrafficRun::earlier(choices, earlierWeeks);
+        period = QStringLiteral("Для сравнения: %1 – %2, %3, дни недели совпадают.")
+                     .arg(DayNumber::text(e.firstDay), DayNumber::text(e.lastDay), before);
+    }
+    report.setVariable(QStringLiteral("tfNote1"), TrafficSummary::carriedNote());
+    report.setVariable(QStringLiteral("tfNote2"), TrafficSummary::recordsNote(result));
+    report.setVariable(QStringLiteral("tfNote3"), period);
+
+    // The trunk table, a row for each trunk.
+    const QStringList titlesRow = TrafficSummary::trunkColumns();
+    QStringList columns;
+    for (int c = 0; c < titlesRow.size(); ++c) {
+        columns << QStringLiteral("C%1").arg(c + 1);
+        report.setVariable(QStringLiteral("tfT%1").arg(c + 1), titlesRow.at(c));
+    }
+    QVector<QVector<QVariant>> rows;
+    for (const QStringList &cells : TrafficSummary::trunkRows(result)) {
+        QVector<QVariant> row;
+        for (const QString &cell : cells)
+            row << cell;
+        rows << row;
+    }
+    *trunks = MemoryDataSet(columns, rows);
+}
+
+Report &PrintReports::traffic(const ReportChoices &choices, const TrafficResult &result,
+                              const TrafficResult *earlier, int earlierWeeks)
+{
+    Report &report = choose(Traffic);
+    setTrafficData(report, &m_trafficTrunks, choices, result, earlier, earlierWeeks);
+    return report;
+}
+
+bool PrintReports::prepareTraffic(const ReportChoices &choices, const TrafficResult &result,
+                                  const TrafficResult *earlier, int earlierWeeks, PreparedDocument *document,
+                                  ReportError *error)
+{
+    initTemplateResources();
+    Report report;
+    for (const Template &t : templates) {
+        if (t.kind == Traffic && !report.loadTemplate(QString::fromLatin1(t.resource), error))
+            return false;
+    }
+    MemoryDataSet trunks;
+    VariableDictionary scripts;
+    report.setDataSet(&trunks, QString::fromLatin1(trafficDataSetName), QString::fromLatin1(trafficQueryName));
+    report.setScriptVariables(&scripts);
+    setTrafficData(report, &trunks, choices, result, earlier, earlierWeeks);
+    return report.prepare(document, error);
 }

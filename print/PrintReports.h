@@ -1,9 +1,11 @@
 #pragma once
 
+#include "print/MemoryDataSet.h"
 #include "print/Report.h"
 #include "print/ResultQueryDataSet.h"
 #include "print/VariableDictionary.h"
 #include "report/ReportChoices.h"
+#include "report/traffic/TrafficResult.h"
 
 #include <QDate>
 
@@ -11,25 +13,31 @@
 
 class ResultQuery;
 
-// The program's printed reports over the result query, one for each report kind, from
-// the templates built in.
+// The program's printed reports, from the templates built in: one for each report kind
+// over the result query, and the traffic analysis page.
 class PrintReports
 {
 public:
-    // Which template prints which kind of report.
+    enum Kind { HourOfDay = ReportChoices::HourOfDay, DayByDay = ReportChoices::DayByDay, Traffic };
+    // Which template prints which report.
     struct Template
     {
-        ReportChoices::Kind kind;
+        Kind kind;
         const char *resource;
     };
     static constexpr Template templates[] = {
-        {ReportChoices::HourOfDay, ":/templates/frReport1.xml"},
-        {ReportChoices::DayByDay, ":/templates/frReport2.xml"},
+        {HourOfDay, ":/templates/frReport1.xml"},
+        {DayByDay, ":/templates/frReport2.xml"},
+        {Traffic, ":/templates/frReport3.xml"},
     };
     // The names the templates give the result: bands walk the data set frDBDataSet1,
     // expressions read its columns as [OCIQuery2."COL"].
     static constexpr const char *dataSetName = "frDBDataSet1";
     static constexpr const char *queryName = "OCIQuery2";
+    // The traffic page's rows, one per trunk: bands walk frTrafficTrunks, expressions
+    // read [Traffic."COL"].
+    static constexpr const char *trafficDataSetName = "frTrafficTrunks";
+    static constexpr const char *trafficQueryName = "Traffic";
 
     explicit PrintReports(ResultQuery *result);
 
@@ -39,6 +47,16 @@ public:
 
     // The report of that kind; a kind without a template of its own gets the day-by-day one.
     Report &choose(int kind);
+
+    // The traffic page for these figures, ready to prepare. `choices` are those the figures
+    // were run for; `earlier`, when given, the figures `earlierWeeks` weeks before.
+    Report &traffic(const ReportChoices &choices, const TrafficResult &result, const TrafficResult *earlier,
+                    int earlierWeeks);
+    // The same page prepared without any window, for runs without one. False with *error
+    // when the template fails (a build fault).
+    static bool prepareTraffic(const ReportChoices &choices, const TrafficResult &result,
+                               const TrafficResult *earlier, int earlierWeeks, PreparedDocument *document,
+                               ReportError *error);
 
     // The report variables, in the order the print command sets them. `callCount`
     // gives the unit of the printed figures: calls or minutes.
@@ -50,6 +68,10 @@ public:
     QString loadError;
 
 private:
+    static void setTrafficData(Report &report, MemoryDataSet *trunks, const ReportChoices &choices,
+                               const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks);
+
+    MemoryDataSet m_trafficTrunks;
     // In the order of templates.
     std::vector<Report> m_reports;
 };

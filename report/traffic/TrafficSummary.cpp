@@ -1,39 +1,58 @@
 #include "report/traffic/TrafficSummary.h"
 
+#include "report/traffic/ErlangB.h"
+
 #include <QLocale>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
-QLocale numbers()
+QLocale russian()
 {
     QLocale l(QLocale::Russian, QLocale::Russia);
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l;
 }
 
-QString erlangs(double a)
+QString whole(qint64 n)
 {
-    return numbers().toString(a, 'f', 4) + QStringLiteral(" Эрл");
+    return QString::number(n);
 }
 
-QString clockHour(int h)
+// Lines needed; -1 says the target cannot be met.
+QString linesText(int n)
 {
-    return QStringLiteral("%1:00–%2:00").arg(h, 2, 10, QLatin1Char('0')).arg(h + 1, 2, 10, QLatin1Char('0'));
+    return n < 0 ? QStringLiteral("—") : QString::number(n);
 }
 
-QString busyHour(const TrafficFigures &f)
+QString moment(const std::optional<QDateTime> &at)
 {
-    return f.busyHourErlangs > 0 ? clockHour(f.busyHour) + QStringLiteral(", ") + erlangs(f.busyHourErlangs)
+    return at ? at->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QStringLiteral("—");
+}
+
+QString optionalErlangs(const std::optional<double> &v)
+{
+    return v ? TrafficSummary::erlangs(*v) : QStringLiteral("— (мало дней)");
+}
+
+QString preciseErlangs(double a)
+{
+    return russian().toString(a, 'f', 4) + QStringLiteral(" Эрл");
+}
+
+QString busyHourText(const TrafficFigures &f)
+{
+    return f.busyHourErlangs > 0 ? TrafficSummary::hourRange(f.busyHour) + QStringLiteral(", ") + preciseErlangs(f.busyHourErlangs)
                                  : QStringLiteral("нет (нагрузки нет)");
 }
 
-QString peak(const TrafficFigures &f)
+QString peakText(const TrafficFigures &f)
 {
     QString text = QString::number(f.peakSimultaneous);
     if (f.peakAt)
-        text += QStringLiteral(" (%1)").arg(f.peakAt->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        text += QStringLiteral(" (%1)").arg(moment(f.peakAt));
     return text;
 }
 
@@ -41,16 +60,15 @@ QString trunkLine(const TrunkTraffic &t, double lossTarget)
 {
     QString line = t.trunk ? QStringLiteral("Транк %1: ").arg(*t.trunk) : QStringLiteral("Без номера транка: ");
     line += QStringLiteral("час наибольшей нагрузки %1; ADPH %2; одновременных занятий до %3")
-                .arg(busyHour(t), erlangs(t.adph), peak(t));
+                .arg(busyHourText(t), preciseErlangs(t.adph), peakText(t));
     if (t.channels) {
-        line += QStringLiteral("; каналов %1, занято в час наибольшей нагрузки %2 %, потери при них %3")
+        line += QStringLiteral("; каналов %1, занято в час наибольшей нагрузки %2 %, потери при них %3 %")
                     .arg(*t.channels)
-                    .arg(numbers().toString(t.utilisationPercent.value_or(0), 'f', 2),
-                         numbers().toString(t.lossAtChannels.value_or(0) * 100, 'f', 2) + QStringLiteral(" %"));
+                    .arg(russian().toString(t.utilisationPercent.value_or(0), 'f', 2),
+                         russian().toString(t.lossAtChannels.value_or(0) * 100, 'f', 2));
     }
-    line += QStringLiteral("; линий нужно при потерях %1: %2 (по ADPH)")
-                .arg(TrafficSummary::percent(lossTarget))
-                .arg(t.linesNeededAdph);
+    line += QStringLiteral("; линий нужно при потерях %1 %: %2 (по ADPH)")
+                .arg(TrafficSummary::percent(lossTarget), linesText(t.linesNeededAdph));
     return line;
 }
 
@@ -58,41 +76,175 @@ QString trunkLine(const TrunkTraffic &t, double lossTarget)
 
 namespace TrafficSummary {
 
-QString percent(double share)
+QString hourRange(int hour)
 {
-    // Six decimals of the percent: 0.07 is 7 %, not 7.000000000000001 %.
-    const double p = std::round(share * 100 * 1e6) / 1e6;
-    return numbers().toString(p, 'f', QLocale::FloatingPointShortest) + QStringLiteral(" %");
+    return QStringLiteral("%1:00–%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(hour + 1, 2, 10, QLatin1Char('0'));
 }
 
-QStringList figures(const TrafficResult &r)
+QString erlangs(double value)
+{
+    return russian().toString(value, 'f', 2);
+}
+
+QString percent(double share)
+{
+    // Up to three decimals, trailing zeros dropped: 1, 0,5, 0,125.
+    QString s = russian().toString(share * 100, 'f', 3);
+    while (s.contains(QLatin1Char(',')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char(','))))
+        s.chop(1);
+    return s;
+}
+
+QString change(double now, double before)
+{
+    if (!(before != 0) || !std::isfinite(now) || !std::isfinite(before))
+        return QStringLiteral("—");
+    const double p = (now - before) / std::fabs(before) * 100;
+    QString s = russian().toString(std::fabs(p), 'f', 1);
+    if (s == QLatin1String("0,0"))
+        return QStringLiteral("0,0 %");
+    return (p > 0 ? QStringLiteral("+") : QStringLiteral("−")) + s + QStringLiteral(" %");
+}
+
+double lossTargetFromPercent(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('%')))
+        t = t.chopped(1).trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double p = t.toDouble(&ok);
+    if (!ok || !std::isfinite(p) || p <= 0 || p >= 100)
+        return 0;
+    return p / 100;
+}
+
+TrafficResult withLossTarget(TrafficResult r, double lossTarget)
+{
+    r.lossTarget = lossTarget;
+    r.linesNeededBusyHour = ErlangB::linesNeeded(r.busyHourErlangs, lossTarget);
+    r.linesNeededAdph = ErlangB::linesNeeded(r.adph, lossTarget);
+    for (TrunkTraffic &t : r.trunks) {
+        t.linesNeededBusyHour = ErlangB::linesNeeded(t.busyHourErlangs, lossTarget);
+        t.linesNeededAdph = ErlangB::linesNeeded(t.adph, lossTarget);
+    }
+    return r;
+}
+
+QVector<Line> lines(const TrafficResult &now, const TrafficResult *earlier)
+{
+    const TrafficResult *e = earlier;
+    const auto number = [&](const QString &label, double a, const std::function<double(const TrafficResult &)> &get,
+                            const std::function<QString(const TrafficResult &)> &text) {
+        Line l{label, text(now), QString(), QString()};
+        if (e) {
+            l.earlier = text(*e);
+            l.change = change(a, get(*e));
+        }
+        return l;
+    };
+    const auto plain = [&](const QString &label, const std::function<QString(const TrafficResult &)> &text) {
+        return Line{label, text(now), e ? text(*e) : QString(), QString()};
+    };
+    const QString target = percent(now.lossTarget);
+    QVector<Line> out;
+    out << plain(QStringLiteral("Дней в расчёте"), [](const TrafficResult &r) { return whole(r.days); });
+    out << plain(QStringLiteral("Час наибольшей нагрузки (ЧНН)"),
+                 [](const TrafficResult &r) { return hourRange(r.busyHour); });
+    out << number(
+        QStringLiteral("Нагрузка в ЧНН, Эрл"), now.busyHourErlangs,
+        [](const TrafficResult &r) { return r.busyHourErlangs; },
+        [](const TrafficResult &r) { return erlangs(r.busyHourErlangs); });
+    out << number(
+        QStringLiteral("Средняя дневная пиковая нагрузка (ADPH), Эрл"), now.adph,
+        [](const TrafficResult &r) { return r.adph; }, [](const TrafficResult &r) { return erlangs(r.adph); });
+    Line high = plain(QStringLiteral("Высокая нагрузка (5 наибольших дней), Эрл"),
+                      [](const TrafficResult &r) { return optionalErlangs(r.highLoad); });
+    if (e && now.highLoad && e->highLoad)
+        high.change = change(*now.highLoad, *e->highLoad);
+    out << high;
+    Line normal = plain(QStringLiteral("Нормальная нагрузка (30 наибольших дней), Эрл"),
+                        [](const TrafficResult &r) { return optionalErlangs(r.normalLoad); });
+    if (e && now.normalLoad && e->normalLoad)
+        normal.change = change(*now.normalLoad, *e->normalLoad);
+    out << normal;
+    out << number(
+        QStringLiteral("Наибольшее число одновременных занятий"), double(now.peakSimultaneous),
+        [](const TrafficResult &r) { return double(r.peakSimultaneous); },
+        [](const TrafficResult &r) { return whole(r.peakSimultaneous); });
+    out << plain(QStringLiteral("Когда достигнуто впервые"), [](const TrafficResult &r) { return moment(r.peakAt); });
+    out << number(
+        QStringLiteral("Нужно линий для ЧНН при потерях %1 %").arg(target), double(now.linesNeededBusyHour),
+        [](const TrafficResult &r) { return double(r.linesNeededBusyHour); },
+        [](const TrafficResult &r) { return linesText(r.linesNeededBusyHour); });
+    out << number(
+        QStringLiteral("Нужно линий для ADPH при потерях %1 %").arg(target), double(now.linesNeededAdph),
+        [](const TrafficResult &r) { return double(r.linesNeededAdph); },
+        [](const TrafficResult &r) { return linesText(r.linesNeededAdph); });
+    return out;
+}
+
+QString carriedNote()
+{
+    return QStringLiteral("Это обслуженная нагрузка: она равна поступающей, только пока потери малы.");
+}
+
+QString recordsNote(const TrafficResult &result)
+{
+    if (!result.recordsNotCalls)
+        return QString();
+    return QStringLiteral("Одна запись считает здесь больше одного звонка: число одновременных занятий "
+                          "считает записи, а не звонки.");
+}
+
+QStringList textLines(const TrafficResult &r)
 {
     QStringList lines{
         QStringLiteral("Дней в расчёте: %1").arg(r.days),
-        QStringLiteral("Час наибольшей нагрузки: %1").arg(busyHour(r)),
-        QStringLiteral("Средняя дневная пиковая нагрузка (ADPH): %1").arg(erlangs(r.adph)),
+        QStringLiteral("Час наибольшей нагрузки: %1").arg(busyHourText(r)),
+        QStringLiteral("Средняя дневная пиковая нагрузка (ADPH): %1").arg(preciseErlangs(r.adph)),
     };
     if (r.highLoad)
-        lines << QStringLiteral("Высокая нагрузка (5 дней): %1").arg(erlangs(*r.highLoad));
+        lines << QStringLiteral("Высокая нагрузка (5 дней): %1").arg(preciseErlangs(*r.highLoad));
     if (r.normalLoad)
-        lines << QStringLiteral("Нормальная нагрузка (30 дней): %1").arg(erlangs(*r.normalLoad));
-    lines << QStringLiteral("Наибольшее число одновременных занятий: %1").arg(peak(r))
-          << QStringLiteral("Линий нужно при потерях %1: по часу наибольшей нагрузки %2, по ADPH %3")
-                 .arg(percent(r.lossTarget))
-                 .arg(r.linesNeededBusyHour)
-                 .arg(r.linesNeededAdph);
+        lines << QStringLiteral("Нормальная нагрузка (30 дней): %1").arg(preciseErlangs(*r.normalLoad));
+    lines << QStringLiteral("Наибольшее число одновременных занятий: %1").arg(peakText(r))
+          << QStringLiteral("Линий нужно при потерях %1 %: по часу наибольшей нагрузки %2, по ADPH %3")
+                 .arg(percent(r.lossTarget), linesText(r.linesNeededBusyHour), linesText(r.linesNeededAdph));
     for (const TrunkTraffic &t : r.trunks)
         lines << trunkLine(t, r.lossTarget);
     return lines;
 }
 
-QStringList notes(bool recordsNotCalls)
+QStringList trunkColumns()
 {
-    QStringList lines{QStringLiteral("Нагрузка обслуженная: она равна поступающей, пока потери малы.")};
-    if (recordsNotCalls)
-        lines << QStringLiteral("В части записей больше одного звонка: наибольшее число одновременных занятий "
-                                "считает записи, а не звонки.");
-    return lines;
+    return {QStringLiteral("Транк"),
+            QStringLiteral("Каналов"),
+            QStringLiteral("ЧНН"),
+            QStringLiteral("Нагрузка в ЧНН, Эрл"),
+            QStringLiteral("ADPH, Эрл"),
+            QStringLiteral("Занятий одновременно"),
+            QStringLiteral("Использование, %"),
+            QStringLiteral("Потери при этих каналах, %"),
+            QStringLiteral("Нужно линий для ЧНН")};
+}
+
+QVector<QStringList> trunkRows(const TrafficResult &result)
+{
+    QVector<QStringList> out;
+    const QLocale l = russian();
+    for (const TrunkTraffic &t : result.trunks) {
+        out << QStringList{t.trunk ? QString::number(*t.trunk) : QStringLiteral("без номера"),
+                           t.channels ? QString::number(*t.channels) : QStringLiteral("—"),
+                           hourRange(t.busyHour),
+                           erlangs(t.busyHourErlangs),
+                           erlangs(t.adph),
+                           whole(t.peakSimultaneous),
+                           t.utilisationPercent ? l.toString(*t.utilisationPercent, 'f', 1) : QStringLiteral("—"),
+                           t.lossAtChannels ? l.toString(*t.lossAtChannels * 100, 'f', 2) : QStringLiteral("—"),
+                           linesText(t.linesNeededBusyHour)};
+    }
+    return out;
 }
 
 } // namespace TrafficSummary

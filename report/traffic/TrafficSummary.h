@@ -2,21 +2,54 @@
 
 #include "report/traffic/TrafficResult.h"
 
+#include <QString>
 #include <QStringList>
+#include <QVector>
 
-// The traffic figures as Russian text lines for the operator: erlangs with four decimals,
-// the decimal comma, moments as DD.MM.YYYY HH:MM:SS.
+// The traffic figures as the window and the printed page show them: Russian texts with a
+// decimal comma. Both read their texts from here, so that screen and paper agree.
 namespace TrafficSummary {
 
-// The figures of all selected rows, then a line per trunk. The high and normal loads only
-// where the period holds enough days for them.
-QStringList figures(const TrafficResult &result);
-
-// What the figures mean: always that they are carried traffic; where a row counted more
-// than one call, that the peak counts records.
-QStringList notes(bool recordsNotCalls);
-
-// A share as a percent in its shortest form: 0.01 is "1 %", 0.005 "0,5 %".
+// "12:00–13:00": the clock hour h, 0 … 23.
+QString hourRange(int hour);
+// Erlangs with two decimals: "4,52".
+QString erlangs(double value);
+// A share as percent: 0.01 is "1", 0.005 is "0,5".
 QString percent(double share);
+// The change from `before` to `now` in percent, signed: "+12,5 %", "−3,0 %"; "—" when
+// `before` is 0 (no change can be given).
+QString change(double now, double before);
+// The loss target typed in percent ("1", "0,5", "0.5") as a share; 0 when the text is no
+// number above 0 and below 100.
+double lossTargetFromPercent(const QString &text);
+
+// The figures again for another loss target: the lines needed follow it; nothing else
+// depends on it.
+TrafficResult withLossTarget(TrafficResult result, double lossTarget);
+
+// One line of the summary. `earlier` and `change` are empty without a comparison, and
+// `change` also where a change means nothing (an hour, a moment).
+struct Line
+{
+    QString label;
+    QString now;
+    QString earlier;
+    QString change;
+};
+QVector<Line> lines(const TrafficResult &now, const TrafficResult *earlier = nullptr);
+
+// What the figures are: carried traffic.
+QString carriedNote();
+// Empty unless a row counted more than one call.
+QString recordsNote(const TrafficResult &result);
+
+// The figures as the headless command prints them, a line each: erlangs with four
+// decimals and their unit, then a line per trunk. The high and normal loads only where the
+// period holds enough days for them.
+QStringList textLines(const TrafficResult &result);
+
+// The trunk table: the column titles and the cells of each trunk, in the result's order.
+QStringList trunkColumns();
+QVector<QStringList> trunkRows(const TrafficResult &result);
 
 } // namespace TrafficSummary

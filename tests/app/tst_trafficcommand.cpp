@@ -127,8 +127,8 @@ private slots:
             QStringLiteral("Транк 20: час наибольшей нагрузки 14:00–15:00, 0,0476 Эрл; ADPH 0,0476 Эрл; "
                            "одновременных занятий до 1 (05.12.2001 14:00:00); линий нужно при потерях 1 %: 2 "
                            "(по ADPH)"),
-            QStringLiteral("Нагрузка обслуженная: она равна поступающей, пока потери малы."),
-            QStringLiteral("В части записей больше одного звонка: наибольшее число одновременных занятий считает "
+            QStringLiteral("Это обслуженная нагрузка: она равна поступающей, только пока потери малы."),
+            QStringLiteral("Одна запись считает здесь больше одного звонка: число одновременных занятий считает "
                            "записи, а не звонки."),
         };
         QCOMPARE(r.out.split(QLatin1Char('\n')), expected + QStringList{QString()});
@@ -147,7 +147,7 @@ private slots:
                  QStringList({QStringLiteral("Дней в расчёте: 7"),
                               QStringLiteral("Час наибольшей нагрузки: 09:00–10:00, 0,0286 Эрл")})); // 720 s / 7
         QVERIFY(lines.contains(QStringLiteral("Линий нужно при потерях 5 %: по часу наибольшей нагрузки 2, по ADPH 2")));
-        QCOMPARE(lines.last(), QStringLiteral("Нагрузка обслуженная: она равна поступающей, пока потери малы."));
+        QCOMPARE(lines.last(), QStringLiteral("Это обслуженная нагрузка: она равна поступающей, только пока потери малы."));
     }
 
     // --json is the core's JSON of the same choices, every key there, for each way of
@@ -399,14 +399,28 @@ private slots:
 
     // The printed traffic page is not in this build: --pdf ends with status 1 and says so,
     // and makes no file.
-    void pdfNotInThisBuild()
+    // The page the window prints, from the command's figures: to a file and to standard output.
+    void pdfPage()
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("traffic.pdf"));
-        const Run r = runCommand(traffic(week() + QStringList{"--pdf", pdf}));
-        QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Печатного отчёта о нагрузке")), qPrintable(r.err));
-        QVERIFY(!QFileInfo::exists(pdf));
+        const Run r = runCommand(traffic(week() + QStringList{"--pdf", pdf, "--compare", "weeks"}));
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains(QStringLiteral("Час наибольшей нагрузки: 10:00–11:00")));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(5), QByteArray("%PDF-"));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &shown : {QStringLiteral("03.12.2001"), QStringLiteral("10:00–11:00"),
+                                     QStringLiteral("обслуженная нагрузка")})
+            QVERIFY2(page.contains(shown), qPrintable(shown + QStringLiteral(" not in:\n") + page));
+
+        const Run out = runCommand(traffic(week() + QStringList{"--pdf", "-"}));
+        QCOMPARE(out.status, 0);
+        QVERIFY(out.out.startsWith(QLatin1String("%PDF-")));
     }
 
     void help()

@@ -1,0 +1,383 @@
+#include "app/TrafficDialog.h"
+
+#include "data/ErrorDisplay.h"
+#include "data/TDMC.h"
+#include "print/PrintReports.h"
+#include "print/gui/ReportViewer.h"
+#include "report/ChartScale.h"
+#include "report/DayNumber.h"
+#include "report/traffic/TrafficRun.h"
+#include "report/traffic/TrafficSummary.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace {
+
+// The comparisons offered: weeks back, so that weekdays stay aligned.
+constexpr int comparisonWeeks[] = {4, 52};
+
+QTableWidget *readOnlyTable(QWidget *parent, const char *name)
+{
+    auto *t = new QTableWidget(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(20);
+    return t;
+}
+
+void setCell(QTableWidget *t, int row, int column, const QString &text, bool number)
+{
+    auto *item = new QTableWidgetItem(text);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    t->setItem(row, column, item);
+}
+
+QString periodText(const ReportChoices &c)
+{
+    return DayNumber::text(c.firstDay) + QStringLiteral(" – ") + DayNumber::text(c.lastDay);
+}
+
+} // namespace
+
+TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDisplay *errors, PrintReports *reports,
+                             QWidget *parent)
+    : QDialog(parent)
+    , m_choices(choices)
+    , m_dmc(dmc)
+    , m_errors(errors)
+    , m_reports(reports)
+{
+    setObjectName(QStringLiteral("TrafficDialog"));
+    setWindowTitle(QStringLiteral("Анализ нагрузки"));
+    resize(1100, 760);
+
+    auto *layout = new QVBoxLayout(this);
+    QStringList filters;
+    if (!choices.trunk.isEmpty())
+        filters << QStringLiteral("транк %1").arg(choices.trunk);
+    if (!choices.route.isEmpty())
+        filters << QStringLiteral("роутинг %1").arg(choices.route);
+    if (!choices.calling.isEmpty())
+        filters << QStringLiteral("номер звонящего %1").arg(choices.calling);
+    if (!choices.called.isEmpty())
+        filters << QStringLiteral("номер телефона %1").arg(choices.called);
+    title = new QLabel(QStringLiteral("Период %1%2").arg(periodText(choices),
+                                                         filters.isEmpty() ? QString()
+                                                                           : QStringLiteral("; ") + filters.join(QStringLiteral(", "))),
+                       this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    auto *middle = new QHBoxLayout;
+    summary = readOnlyTable(this, "summary");
+    summary->setColumnCount(4);
+    summary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    summary->horizontalHeader()->setStretchLastSection(true);
+    summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    middle->addWidget(summary, 0);
+    chart = new QChartView(this);
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->setRenderHint(QPainter::Antialiasing);
+    chart->setMinimumSize(420, 300);
+    middle->addWidget(chart, 1);
+    layout->addLayout(middle, 3);
+
+    auto *controls = new QHBoxLayout;
+    auto *lossLabel = new QLabel(QStringLiteral("Допустимые потери, %:"), this);
+    controls->addWidget(lossLabel);
+    lossTarget = new QLineEdit(TrafficSummary::percent(m_lossTarget), this);
+    lossTarget->setObjectName(QStringLiteral("lossTarget"));
+    lossTarget->setMaximumWidth(70);
+    lossLabel->setBuddy(lossTarget);
+    controls->addWidget(lossTarget);
+    lossTargetHint = new QLabel(this);
+    lossTargetHint->setObjectName(QStringLiteral("lossTargetHint"));
+    lossTargetHint->setStyleSheet(QStringLiteral("QLabel { color: #b00000; }"));
+    controls->addWidget(lossTargetHint);
+    controls->addSpacing(24);
+    compare = new QCheckBox(QStringLiteral("Сравнить с периодом"), this);
+    compare->setObjectName(QStringLiteral("compare"));
+    controls->addWidget(compare);
+    compareWeeks = new QComboBox(this);
+    compareWeeks->setObjectName(QStringLiteral("compareWeeks"));
+    compareWeeks->addItem(QStringLiteral("4 недели ранее"), 4);
+    compareWeeks->addItem(QStringLiteral("52 недели ранее"), 52);
+    controls->addWidget(compareWeeks);
+    controls->addStretch(1);
+    layout->addLayout(controls);
+
+    notes = new QLabel(this);
+    notes->setObjectName(QStringLiteral("notes"));
+    notes->setWordWrap(true);
+    layout->addWidget(notes);
+
+    auto *trunkTitle = new QLabel(QStringLiteral("По транкам"), this);
+    trunkTitle->setFont(bold);
+    layout->addWidget(trunkTitle);
+    trunks = readOnlyTable(this, "trunks");
+    const QStringList columns = TrafficSummary::trunkColumns();
+    trunks->setColumnCount(int(columns.size()));
+    trunks->setHorizontalHeaderLabels(columns);
+    trunks->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    trunks->horizontalHeader()->setMinimumSectionSize(60);
+    trunks->horizontalHeader()->setFixedHeight(38);
+    trunks->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    layout->addWidget(trunks, 2);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    printButton = new QPushButton(QStringLiteral("Печать"), this);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    buttons->addWidget(printButton);
+    closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+
+    connect(lossTarget, &QLineEdit::textEdited, this, [this](const QString &t) { lossTargetEdited(t); });
+    connect(compare, &QCheckBox::toggled, this, [this] { comparisonChanged(); });
+    connect(compareWeeks, &QComboBox::currentIndexChanged, this, [this] {
+        if (compare->isChecked())
+            comparisonChanged();
+    });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TrafficDialog::runFor(const ReportChoices &choices, TrafficResult *result)
+{
+    QString why;
+    if (!m_dmc->refreshConnection(&why)) {
+        m_errors->showMessage(why.isEmpty() ? QStringLiteral("Нет подключения к базе данных.") : why);
+        return false;
+    }
+    TrafficRun::Options options;
+    options.lossTarget = m_lossTarget;
+    options.channels = m_dmc->settings().trunkChannels;
+    ++m_runs;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const TrafficRun::Outcome out =
+        TrafficRun::run(QLatin1String(QSqlDatabase::defaultConnection), choices, options);
+    QGuiApplication::restoreOverrideCursor();
+    if (!out.ran) {
+        m_dmc->noteError(out.error);
+        m_errors->showDbError(out.error);
+        return false;
+    }
+    *result = out.result;
+    return true;
+}
+
+bool TrafficDialog::run()
+{
+    if (!runFor(m_choices, &m_result))
+        return false;
+    showFigures();
+    return true;
+}
+
+TrafficResult TrafficDialog::result() const
+{
+    return TrafficSummary::withLossTarget(m_result, m_lossTarget);
+}
+
+int TrafficDialog::earlierWeeks() const
+{
+    return compareWeeks->currentData().toInt();
+}
+
+std::optional<TrafficResult> TrafficDialog::earlier() const
+{
+    if (!compare->isChecked())
+        return std::nullopt;
+    const auto it = m_earlier.find(earlierWeeks());
+    if (it == m_earlier.end())
+        return std::nullopt;
+    return TrafficSummary::withLossTarget(it->second, m_lossTarget);
+}
+
+void TrafficDialog::lossTargetEdited(const QString &text)
+{
+    const double target = TrafficSummary::lossTargetFromPercent(text);
+    if (target <= 0) {
+        lossTargetHint->setText(QStringLiteral("Введите число больше 0 и меньше 100"));
+        return;
+    }
+    lossTargetHint->clear();
+    m_lossTarget = target;
+    showFigures();
+}
+
+void TrafficDialog::comparisonChanged()
+{
+    if (compare->isChecked()) {
+        const int weeks = earlierWeeks();
+        if (m_earlier.find(weeks) == m_earlier.end()) {
+            TrafficResult r;
+            if (!runFor(TrafficRun::earlier(m_choices, weeks), &r)) {
+                const QSignalBlocker block(compare);
+                compare->setChecked(false);
+                showFigures();
+                return;
+            }
+            m_earlier.emplace(weeks, r);
+        }
+    }
+    showFigures();
+}
+
+void TrafficDialog::showFigures()
+{
+    const TrafficResult now = result();
+    const std::optional<TrafficResult> before = earlier();
+    const TrafficResult *b = before ? &*before : nullptr;
+
+    const QVector<TrafficSummary::Line> lines = TrafficSummary::lines(now, b);
+    summary->setRowCount(int(lines.size()));
+    const QString beforeTitle = compareWeeks->currentText();
+    summary->setHorizontalHeaderLabels(
+        {QStringLiteral("Показатель"), QStringLiteral("За период"), beforeTitle, QStringLiteral("Изменение")});
+    for (int i = 0; i < lines.size(); ++i) {
+        setCell(summary, i, 0, lines.at(i).label, false);
+        setCell(summary, i, 1, lines.at(i).now, true);
+        setCell(summary, i, 2, lines.at(i).earlier, true);
+        setCell(summary, i, 3, lines.at(i).change, true);
+    }
+    summary->setColumnHidden(2, !b);
+    summary->setColumnHidden(3, !b);
+    // Wide enough for every label and figure, with or without the comparison.
+    summary->resizeColumnsToContents();
+    int width = 2 * summary->frameWidth() + 8;
+    for (int c = 0; c < summary->columnCount(); ++c) {
+        if (!summary->isColumnHidden(c))
+            width += summary->columnWidth(c) + 8;
+    }
+    summary->setMinimumWidth(width);
+
+    QStringList noteLines{TrafficSummary::carriedNote()};
+    if (!TrafficSummary::recordsNote(now).isEmpty())
+        noteLines << TrafficSummary::recordsNote(now);
+    if (b)
+        noteLines << QStringLiteral("Для сравнения: %1, %2, дни недели совпадают.")
+                         .arg(periodText(TrafficRun::earlier(m_choices, earlierWeeks())), beforeTitle);
+    notes->setText(noteLines.join(QLatin1Char('\n')));
+
+    const QVector<QStringList> rows = TrafficSummary::trunkRows(now);
+    trunks->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            setCell(trunks, r, c, rows.at(r).at(c), c != 0 && c != 2);
+    }
+    showChart(now, b);
+}
+
+void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *before)
+{
+    auto *c = new QChart;
+    QLocale locale(QLocale::Russian, QLocale::Russia);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    c->setLocale(locale);
+    c->setLocalizeNumbers(true);
+    c->setTitle(QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::hourRange(now.busyHour)));
+    c->legend()->setAlignment(Qt::AlignBottom);
+
+    double high = now.adph;
+    for (const double a : now.hours)
+        high = std::max(high, a);
+    if (before) {
+        for (const double a : before->hours)
+            high = std::max(high, a);
+    }
+    const ChartScale::Ticks ys = ChartScale::ticks(0, high, ChartScale::Rules{6, 0, 1e-9});
+
+    // Each hour's traffic stands in the middle of its hour.
+    const auto profile = [](const TrafficResult &r, const QString &name) {
+        auto *s = new QLineSeries;
+        s->setName(name);
+        for (int h = 0; h < 24; ++h)
+            s->append(h + 0.5, r.hours[size_t(h)]);
+        return s;
+    };
+    // The busy hour as a band under the top of the scale.
+    auto *upper = new QLineSeries;
+    upper->append(now.busyHour, ys.last);
+    upper->append(now.busyHour + 1, ys.last);
+    auto *busy = new QAreaSeries(upper);
+    // Short names: the legend runs along the bottom of a narrow chart.
+    busy->setName(QStringLiteral("ЧНН"));
+    busy->setColor(QColor(255, 200, 120, 110));
+    busy->setBorderColor(QColor(230, 150, 40));
+    c->addSeries(busy);
+
+    QLineSeries *current = profile(now, QStringLiteral("Нагрузка"));
+    current->setPen(QPen(QColor(200, 0, 0), 2));
+    c->addSeries(current);
+    auto *level = new QLineSeries;
+    level->setName(QStringLiteral("ADPH"));
+    level->append(0, now.adph);
+    level->append(24, now.adph);
+    level->setPen(QPen(QColor(0, 110, 0), 1.5, Qt::DashDotLine));
+    c->addSeries(level);
+    if (before) {
+        QLineSeries *earlier = profile(*before, QStringLiteral("Ранее"));
+        earlier->setPen(QPen(QColor(0, 70, 200), 1.5, Qt::DashLine));
+        c->addSeries(earlier);
+    }
+
+    auto *x = new QValueAxis;
+    x->setRange(0, 24);
+    x->setTickCount(13);
+    x->setMinorTickCount(1);
+    x->setLabelFormat(QStringLiteral("%.0f"));
+    x->setTitleText(QStringLiteral("Час суток"));
+    auto *y = new QValueAxis;
+    y->setRange(ys.first, ys.last);
+    y->setTickCount(int(std::lround((ys.last - ys.first) / ys.step)) + 1);
+    y->setLabelFormat(QStringLiteral("%.2f"));
+    y->setTitleText(QStringLiteral("Эрл"));
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *s : c->series()) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    QChart *old = chart->chart();
+    chart->setChart(c);
+    delete old;
+}
+
+void TrafficDialog::print()
+{
+    const std::optional<TrafficResult> before = earlier();
+    const TrafficResult now = result();
+    Report &report = m_reports->traffic(m_choices, now, before ? &*before : nullptr, earlierWeeks());
+    if (!m_reports->loadError.isEmpty()) {
+        m_errors->showMessage(m_reports->loadError);
+        return;
+    }
+    ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+}

@@ -1,0 +1,333 @@
+#include "app/DateEdit.h"
+#include "app/TForm1.h"
+#include "app/TrafficDialog.h"
+#include "data/TDMC.h"
+#include "print/gui/ReportPreviewDialog.h"
+#include "report/gui/ResultChart.h"
+#include "report/traffic/TrafficRun.h"
+
+#include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
+
+#include <QAction>
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+class tst_TrafficDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FixtureDb> m_fx;
+    std::unique_ptr<TDMC> m_dmc;
+    std::unique_ptr<TForm1> m_form;
+    RecordingErrors m_errors;
+
+    // December 2001: on the 3rd, 4th and 5th one incoming call on trunk 10 and one outgoing
+    // on trunk 20, both 12:00 to 12:30. November: one call of half an hour on the 5th and
+    // the 6th, inside the period four weeks earlier (03.11 – 03.12).
+    void start()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        m_fx.reset();
+        m_fx = std::make_unique<FixtureDb>();
+        m_fx->exec(QStringLiteral("INSERT INTO ATS_DB VALUES (10, 100), (20, 100)"));
+        m_fx->exec(QStringLiteral("INSERT INTO vedun_holding VALUES (1, 'ООО «Связь»')"));
+        for (const char *day : {"2001-12-03", "2001-12-04", "2001-12-05"}) {
+            m_fx->addCall(QLatin1String(day) + QStringLiteral(" 12:00:00"), 1800, 0, 1, 10);
+            m_fx->addCall(QLatin1String(day) + QStringLiteral(" 12:00:00"), 0, 1800, 1, 20);
+        }
+        m_fx->addCall(QStringLiteral("2001-11-05 12:00:00"), 1800, 0, 1, 10);
+        m_fx->addCall(QStringLiteral("2001-11-06 12:00:00"), 1800, 0, 1, 10);
+        m_dmc = std::make_unique<TDMC>();
+        QString fatal;
+        QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &fatal), qPrintable(fatal));
+        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
+        m_form->FormCreate();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_errors.shown.clear();
+    }
+
+    void runDecember()
+    {
+        TForm1 *f = m_form.get();
+        f->DateEditAt->setText(QStringLiteral("01.12.2001"));
+        f->DateEditTo->setText(QStringLiteral("31.12.2001"));
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY(f->Button6->isEnabled());
+    }
+
+    // Opens the action the way `how` says: a right click on the grid or on the chart and a
+    // click on the menu's item, or the shortcut.
+    void openAnalysis(const QString &how)
+    {
+        TForm1 *f = m_form.get();
+        if (how == QLatin1String("shortcut")) {
+            QTest::keySequence(f, TForm1::trafficShortcut());
+            return;
+        }
+        QWidget *target = how == QLatin1String("grid") ? f->DBGridEh1->viewport() : static_cast<QWidget *>(f->DBChart1);
+        const QPoint at(target->width() / 2, target->height() / 3);
+        // A right click, and the context menu request the window system makes of it (the
+        // test's mouse events do not pass through the window system).
+        QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+        auto *menu = f->findChild<QMenu *>(QStringLiteral("contextMenu"));
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        QVERIFY(QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).contains(menu->pos()));
+        // A release right after the menu opens belongs to the opening click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QRect item = menu->actionGeometry(f->trafficAction());
+        QCOMPARE(f->trafficAction()->text(), QStringLiteral("Анализ нагрузки…"));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item.center());
+    }
+
+    // Runs `open`, and `look` on the dialog once it shows; closes it after.
+    int withDialog(const std::function<void()> &open, const std::function<void(TrafficDialog *)> &look)
+    {
+        int seen = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<TrafficDialog *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                ++seen;
+                look(d);
+                d->reject();
+            }
+        });
+        poll.start(20);
+        open();
+        // A menu item's dialog opens after the click has returned.
+        if (!seen)
+            (void)QTest::qWaitFor([&] { return seen > 0; }, 300);
+        poll.stop();
+        m_form->activateWindow();
+        return seen;
+    }
+
+    static QString cell(QTableWidget *t, const QString &label, int column)
+    {
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0) && t->item(r, 0)->text() == label)
+                return t->item(r, column) ? t->item(r, column)->text() : QString();
+        return QStringLiteral("<no line %1>").arg(label);
+    }
+
+    static QAbstractSeries *series(TrafficDialog *d, const QString &name)
+    {
+        for (QAbstractSeries *s : d->chart->chart()->series())
+            if (s->name() == name)
+                return s;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        start();
+    }
+
+    // Before any report there are no choices to analyse: the action says so and opens nothing.
+    void beforeAnyReport_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("grid") << QStringLiteral("grid");
+        QTest::newRow("chart") << QStringLiteral("chart");
+        QTest::newRow("shortcut") << QStringLiteral("shortcut");
+    }
+    void beforeAnyReport()
+    {
+        QFETCH(QString, how);
+        const int seen = withDialog([&] { openAnalysis(how); }, [](TrafficDialog *) {});
+        QCOMPARE(seen, 0);
+        QCOMPARE(m_errors.shown.size(), 1);
+        QVERIFY2(m_errors.shown.first().startsWith(QStringLiteral("Сначала сформируйте отчёт")),
+                 qPrintable(m_errors.shown.first()));
+    }
+
+    // Each way in opens the dialog on the last report's choices; its figures are those of the
+    // analysis on the same rows.
+    void opensOnTheLastReport_data()
+    {
+        beforeAnyReport_data();
+    }
+    void opensOnTheLastReport()
+    {
+        QFETCH(QString, how);
+        runDecember();
+        TForm1 *f = m_form.get();
+        const ReportChoices choices = f->choices();
+        // Changing the period after the report leaves the analysis on the report's.
+        f->DateEditAt->setText(QStringLiteral("10.12.2001"));
+        const TrafficRun::Outcome expected =
+            TrafficRun::run(QLatin1String(QSqlDatabase::defaultConnection), choices, TrafficRun::Options());
+        QVERIFY(expected.ran);
+        QCOMPARE(expected.result.busyHour, 12);
+
+        const int seen = withDialog([&] { openAnalysis(how); }, [&](TrafficDialog *d) {
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->runs(), 1);
+            QVERIFY2(d->title->text().startsWith(QStringLiteral("Период 01.12.2001 – 31.12.2001")),
+                     qPrintable(d->title->text()));
+            QTableWidget *s = d->summary;
+            QCOMPARE(cell(s, QStringLiteral("Дней в расчёте"), 1), QStringLiteral("31"));
+            QCOMPARE(cell(s, QStringLiteral("Час наибольшей нагрузки (ЧНН)"), 1), QStringLiteral("12:00–13:00"));
+            // 3 erlang-hours over 31 days at 12 o'clock; each of the 3 days peaks at 1 erlang.
+            QCOMPARE(cell(s, QStringLiteral("Нагрузка в ЧНН, Эрл"), 1), QStringLiteral("0,10"));
+            QCOMPARE(cell(s, QStringLiteral("Средняя дневная пиковая нагрузка (ADPH), Эрл"), 1), QStringLiteral("0,10"));
+            QCOMPARE(cell(s, QStringLiteral("Высокая нагрузка (5 наибольших дней), Эрл"), 1), QStringLiteral("0,60"));
+            QCOMPARE(cell(s, QStringLiteral("Нормальная нагрузка (30 наибольших дней), Эрл"), 1), QStringLiteral("0,10"));
+            QCOMPARE(cell(s, QStringLiteral("Наибольшее число одновременных занятий"), 1), QStringLiteral("2"));
+            QCOMPARE(cell(s, QStringLiteral("Когда достигнуто впервые"), 1), QStringLiteral("03.12.2001 12:00:00"));
+            QCOMPARE(cell(s, QStringLiteral("Нужно линий для ЧНН при потерях 1 %"), 1),
+                     QString::number(expected.result.linesNeededBusyHour));
+            QCOMPARE(d->result().busyHourErlangs, expected.result.busyHourErlangs);
+            QCOMPARE(d->result().adph, expected.result.adph);
+            QVERIFY(s->isColumnHidden(2));
+            QVERIFY(d->notes->text().contains(QStringLiteral("обслуженная нагрузка")));
+            QVERIFY(!d->notes->text().contains(QStringLiteral("записи, а не звонки")));
+            QCOMPARE(d->trunks->rowCount(), 2);
+            QCOMPARE(d->trunks->item(0, 0)->text(), QStringLiteral("10"));
+            QCOMPARE(d->trunks->item(1, 0)->text(), QStringLiteral("20"));
+            QCOMPARE(d->trunks->item(0, 3)->text(), QStringLiteral("0,05"));
+            QVERIFY(d->chart->chart()->title().endsWith(QStringLiteral("ЧНН 12:00–13:00")));
+            auto *busy = qobject_cast<QAreaSeries *>(series(d, QStringLiteral("ЧНН")));
+            QVERIFY(busy);
+            QCOMPARE(busy->upperSeries()->at(0).x(), 12.0);
+            QCOMPARE(busy->upperSeries()->at(1).x(), 13.0);
+            auto *profile = qobject_cast<QLineSeries *>(series(d, QStringLiteral("Нагрузка")));
+            QVERIFY(profile);
+            QCOMPARE(profile->count(), 24);
+            QCOMPARE(profile->at(12).y(), expected.result.hours[12]);
+            auto *level = qobject_cast<QLineSeries *>(series(d, QStringLiteral("ADPH")));
+            QVERIFY(level);
+            QCOMPARE(level->at(0).y(), expected.result.adph);
+        });
+        QCOMPARE(seen, 1);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+    }
+
+    // A loss target typed into the dialog recounts the lines needed without a query;
+    // a text that is no target leaves the figures and says so.
+    void lossTarget()
+    {
+        runDecember();
+        withDialog([&] { openAnalysis(QStringLiteral("shortcut")); }, [&](TrafficDialog *d) {
+            QLineEdit *e = d->lossTarget;
+            QCOMPARE(e->text(), QStringLiteral("1"));
+            QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 1 %"), 1), QStringLiteral("2"));
+            QCOMPARE(d->trunks->item(0, 8)->text(), QStringLiteral("2"));
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, "0.1");
+            // 0,097 erlangs: 2 lines lose 0,42 % of the calls, 3 lines 0,014 %; trunk 10's
+            // 0,048 erlangs lose 0,11 % on 2 lines.
+            QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 0,1 %"), 1), QStringLiteral("3"));
+            QCOMPARE(d->trunks->item(0, 8)->text(), QStringLiteral("3"));
+            QCOMPARE(d->runs(), 1);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, "x");
+            QCOMPARE(d->lossTargetHint->text(), QStringLiteral("Введите число больше 0 и меньше 100"));
+            QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 0,1 %"), 1), QStringLiteral("3"));
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, "10");
+            QVERIFY(d->lossTargetHint->text().isEmpty());
+            // One line loses 8,8 % of 0,097 erlangs.
+            QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 10 %"), 1), QStringLiteral("1"));
+            QCOMPARE(d->runs(), 1);
+        });
+    }
+
+    // The comparison runs the earlier period once and shows it beside, with the change,
+    // and its profile dashed.
+    void comparison()
+    {
+        runDecember();
+        withDialog([&] { openAnalysis(QStringLiteral("grid")); }, [&](TrafficDialog *d) {
+            QTest::mouseClick(d->compare, Qt::LeftButton);
+            QVERIFY(d->compare->isChecked());
+            QCOMPARE(d->runs(), 2);
+            QVERIFY(!d->summary->isColumnHidden(2));
+            QCOMPARE(d->summary->horizontalHeaderItem(2)->text(), QStringLiteral("4 недели ранее"));
+            // Earlier: half an hour on 5 and 6 November and the full hour of 3 December: 2/31.
+            QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 2), QStringLiteral("0,06"));
+            QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 3), QStringLiteral("+50,0 %"));
+            QVERIFY(d->notes->text().contains(QStringLiteral("Для сравнения: 03.11.2001 – 03.12.2001")));
+            auto *before = qobject_cast<QLineSeries *>(series(d, QStringLiteral("Ранее")));
+            QVERIFY(before);
+            QCOMPARE(before->pen().style(), Qt::DashLine);
+            QCOMPARE(before->count(), 24);
+
+            QTest::mouseClick(d->compare, Qt::LeftButton);
+            QVERIFY(d->summary->isColumnHidden(2));
+            QVERIFY(!series(d, QStringLiteral("Ранее")));
+            QTest::mouseClick(d->compare, Qt::LeftButton);
+            QCOMPARE(d->runs(), 2);
+            QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 3), QStringLiteral("+50,0 %"));
+        });
+    }
+
+    // "Печать" in the dialog opens the preview of the one-page portrait document.
+    void print()
+    {
+        runDecember();
+        int previews = 0;
+        int pages = 0;
+        QPageLayout::Orientation orientation = QPageLayout::Landscape;
+        withDialog([&] { openAnalysis(QStringLiteral("chart")); }, [&](TrafficDialog *d) {
+            QTimer closer;
+            connect(&closer, &QTimer::timeout, this, [&] {
+                if (auto *p = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                    ++previews;
+                    pages = p->previewWidget()->pageCount();
+                    orientation = p->previewWidget()->orientation();
+                    p->reject();
+                }
+            });
+            closer.start(20);
+            QTest::mouseClick(d->printButton, Qt::LeftButton);
+            closer.stop();
+        });
+        QCOMPARE(previews, 1);
+        QCOMPARE(pages, 1);
+        QCOMPARE(orientation, QPageLayout::Portrait);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+    }
+
+    // A statement that fails on the database is shown through the window's error display;
+    // no dialog opens.
+    void databaseError()
+    {
+        runDecember();
+        m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO v_ats_2_gone"));
+        const int seen = withDialog([&] { openAnalysis(QStringLiteral("shortcut")); }, [](TrafficDialog *) {});
+        QCOMPARE(seen, 0);
+        QCOMPARE(m_errors.shown.size(), 1);
+        QVERIFY2(m_errors.shown.first().contains(QStringLiteral("v_ats_2")), qPrintable(m_errors.shown.first()));
+    }
+};
+
+QTEST_MAIN(tst_TrafficDialog)
+#include "tst_trafficdialog.moc"
