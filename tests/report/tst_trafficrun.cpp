@@ -1,3 +1,4 @@
+#include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
 #include "data/SqliteFunctions.h"
 #include "report/Clock.h"
@@ -55,10 +56,13 @@ private slots:
 
     void sameConditionsAsTheReport_data();
     void sameConditionsAsTheReport();
+    void figuresOfTheSelection_data() { addRouteRows(); }
     void figuresOfTheSelection();
+    void trunkFilter_data() { addRouteRows(); }
     void trunkFilter();
     void notANumber_data();
     void notANumber();
+    void earlierPeriods_data() { addRouteRows(); }
     void earlierPeriods();
     void lossTarget();
     void noConnection();
@@ -67,8 +71,24 @@ private:
     // A row of v_ats_2; a null duration or trunk as a null QVariant.
     void add(const QString &start, const QVariant &inp, const QVariant &outp, const QVariant &trunk,
              qint64 company = 1, qint64 inpCalls = 1, qint64 outpCalls = 0);
+    // The fixture through the route of the running row, opened at its first use.
+    QString connection();
     std::unique_ptr<FixtureDb> m_fx;
+    QStringList m_opened;
 };
+
+QString tst_TrafficRun::connection()
+{
+    const Route r = currentRoute();
+    const QString name = QStringLiteral("tst_trafficrun-%1").arg(QLatin1String(routeName(r)));
+    if (!m_opened.contains(name)) {
+        QString why;
+        if (!openRoute(r, m_fx->path(), name, &why))
+            qWarning("%s: %s", routeName(r), qPrintable(why));
+        m_opened << name;
+    }
+    return name;
+}
 
 void tst_TrafficRun::initTestCase()
 {
@@ -98,6 +118,8 @@ void tst_TrafficRun::initTestCase()
 
 void tst_TrafficRun::cleanupTestCase()
 {
+    for (const QString &name : std::as_const(m_opened))
+        closeRoute(name);
     QSqlDatabase::database(QLatin1String(kConnection), false).close();
     QSqlDatabase::removeDatabase(QLatin1String(kConnection));
     m_fx.reset();
@@ -106,6 +128,7 @@ void tst_TrafficRun::cleanupTestCase()
 
 void tst_TrafficRun::cleanup()
 {
+    OracleShapedDriver::script().reset();
     Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
 }
 
@@ -170,7 +193,7 @@ void tst_TrafficRun::figuresOfTheSelection()
 {
     TrafficRun::Options o;
     o.channels = {{10, 2}, {30, 5}};
-    const TrafficRun::Outcome out = TrafficRun::run(QLatin1String(kConnection), week(), o);
+    const TrafficRun::Outcome out = TrafficRun::run(connection(), week(), o);
     QVERIFY2(out.ran, qPrintable(out.error.text()));
     const TrafficResult &r = out.result;
     QCOMPARE(r.days, qint64(6));
@@ -215,7 +238,7 @@ void tst_TrafficRun::trunkFilter()
 {
     ReportChoices c = week();
     c.trunk = QStringLiteral(" 020");
-    const TrafficRun::Outcome out = TrafficRun::run(QLatin1String(kConnection), c, {});
+    const TrafficRun::Outcome out = TrafficRun::run(connection(), c, {});
     QVERIFY2(out.ran, qPrintable(out.error.text()));
     QCOMPARE(out.result.trunks.size(), 1);
     QCOMPARE(out.result.trunks[0].trunk, std::optional<qint64>(20));
@@ -261,12 +284,12 @@ void tst_TrafficRun::earlierPeriods()
     QCOMPARE(DayNumber::toDate(year.firstDay).dayOfWeek(), 1);
     QCOMPARE(DayNumber::toDate(year.lastDay), QDate(2000, 12, 10));
 
-    const TrafficRun::Outcome a = TrafficRun::run(QLatin1String(kConnection), four, {});
+    const TrafficRun::Outcome a = TrafficRun::run(connection(), four, {});
     QVERIFY2(a.ran, qPrintable(a.error.text()));
     QCOMPARE(a.result.days, qint64(6));
     COMPARE_ERLANGS(a.result.hours[10], 0.5 / 6);
     QCOMPARE(*a.result.peakAt, QDateTime(QDate(2001, 11, 5), QTime(10, 0)));
-    const TrafficRun::Outcome b = TrafficRun::run(QLatin1String(kConnection), year, {});
+    const TrafficRun::Outcome b = TrafficRun::run(connection(), year, {});
     QVERIFY2(b.ran, qPrintable(b.error.text()));
     COMPARE_ERLANGS(b.result.hours[14], 600 / 3600.0 / 6);
     QCOMPARE(b.result.trunks.size(), 1);
