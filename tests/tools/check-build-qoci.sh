@@ -51,12 +51,12 @@ cc -shared -fPIC -o "$tmp/ic-fake/libclntsh.so" "$tmp/fake.c"
 
 # Stand-ins for qtpaths6 that answer like the real one but for one query.
 real_qtpaths="$(command -v qtpaths6 || true)"
-fake_qtpaths() { # DIR QUERY ANSWER: DIR/qtpaths6 answers QUERY with ANSWER
+fake_qtpaths() { # DIR QUERY ANSWER [NEXT]: DIR/qtpaths6 answers QUERY with ANSWER, the rest as NEXT
   mkdir -p "$1"
   cat >"$1/qtpaths6" <<EOS
 #!/bin/sh
 if [ "\$1" = --query ] && [ "\$2" = "$2" ]; then echo "$3"; exit 0; fi
-exec "$real_qtpaths" "\$@"
+exec "${4:-$real_qtpaths}" "\$@"
 EOS
   chmod +x "$1/qtpaths6"
 }
@@ -64,12 +64,13 @@ qt_version=""
 if [ -n "$real_qtpaths" ]; then qt_version="$("$real_qtpaths" --query QT_VERSION || true)"; fi
 fake_qtpaths "$tmp/no-version" QT_VERSION ""
 fake_qtpaths "$tmp/no-private" QT_INSTALL_HEADERS "$tmp/headers-none"
-fake_qtpaths "$tmp/no-tools" QT_HOST_BINS "$tmp/bins-none"
 # Private headers present (touched), whether or not qt6-base-private-dev is installed:
 mkdir -p "$tmp/headers/QtSql/$qt_version/QtSql/private" "$tmp/headers/QtCore/$qt_version/QtCore/private"
 touch "$tmp/headers/QtSql/$qt_version/QtSql/private/qsqlresult_p.h" \
       "$tmp/headers/QtCore/$qt_version/QtCore/private/qobject_p.h"
 fake_qtpaths "$tmp/with-private" QT_INSTALL_HEADERS "$tmp/headers"
+# No qt-cmake, past the private headers' check.
+fake_qtpaths "$tmp/no-tools" QT_HOST_BINS "$tmp/bins-none" "$tmp/with-private/qtpaths6"
 
 # apt without any source lines, on its own cache, so that no deb-src is known.
 mkdir -p "$tmp/apt/cache" "$tmp/apt/parts"
