@@ -4,10 +4,12 @@
 #include "data/OutputFile.h"
 #include "report/Clock.h"
 #include "report/DayNumber.h"
+#include "report/NamedPeriod.h"
 #include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -53,6 +55,10 @@ QString HeadlessCommand::periodUsage()
     return QStringLiteral(
         "  --from DATE, --to DATE   first and last day as DD.MM.YYYY; default today; the last day\n"
         "                           may not come before the first\n"
+        "  --period NAME            instead of --from and --to: today, yesterday, this-week,\n"
+        "                           last-week, this-month, last-month or last-N-days (the N days\n"
+        "                           before today, N from 1 to 3660), counted from --now; weeks\n"
+        "                           begin on Monday\n"
         "  --now \"DD.MM.YYYY HH:MM:SS\"  the clock; default the system clock\n"
         "  --end-of-day             the period runs to 23:59:59 of its last day\n"
         "  --exclude LIST           weekdays to leave out: mon,tue,wed,thu,fri,sat,sun\n");
@@ -108,6 +114,7 @@ HeadlessCommand::Status HeadlessCommand::parseOptions(const QStringList &args, c
                   valued("company", "NAME"), QCommandLineOption(QStringLiteral("sql")), valued("csv", "FILE"),
                   valued("pdf", "FILE"),
                   QCommandLineOption(QStringList{QStringLiteral("help"), QStringLiteral("h")})});
+    p.addOption(valued("period", "NAME"));
     p.addOptions(own);
 
     // The parser's error is taken before Qt's Russian translations are installed: it is a
@@ -152,10 +159,21 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
         *date = isSet(name) ? QDate::fromString(value(name), QStringLiteral("dd.MM.yyyy")) : Clock::today();
         return date->isValid();
     };
-    if (!day("from", &m_firstDay))
+    if (isSet("period")) {
+        // A named period, as a run on a schedule gives it; from the clock set above.
+        if (isSet("from") || isSet("to"))
+            return bad(QStringLiteral("--period cannot be given with --%1")
+                           .arg(QLatin1String(isSet("from") ? "from" : "to")));
+        const auto period = NamedPeriod::resolve(value("period"), Clock::today());
+        if (!period)
+            return bad(QStringLiteral("--period must be %1, not %2")
+                           .arg(NamedPeriod::names(), quoted(value("period"))));
+        std::tie(m_firstDay, m_lastDay) = *period;
+    } else if (!day("from", &m_firstDay)) {
         return bad(QStringLiteral("--from must be a date DD.MM.YYYY, not \"%1\"").arg(value("from")));
-    if (!day("to", &m_lastDay))
+    } else if (!day("to", &m_lastDay)) {
         return bad(QStringLiteral("--to must be a date DD.MM.YYYY, not \"%1\"").arg(value("to")));
+    }
     if (m_lastDay < m_firstDay)
         return bad(QStringLiteral("--to %1 is before --from %2")
                        .arg(m_lastDay.toString(QStringLiteral("dd.MM.yyyy")),

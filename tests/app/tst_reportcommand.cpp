@@ -158,6 +158,83 @@ private slots:
         QVERIFY(!r.out.left(r.out.indexOf(QLatin1String("\n\n"))).contains(QLatin1String("0123")));
     }
 
+    // A named period's bounds as the statement gets them: a last day before today runs to
+    // 23:59:59 of it, a period that ends today to the clock's time unless --end-of-day.
+    void namedPeriodBounds_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("last week, on Monday") << QStringList{"--period", "last-week", "--now", "21.12.2026 06:00:00"}
+                                              << "14.12.2026" << "20.12.2026 23:59:59";
+        QTest::newRow("today") << QStringList{"--period", "today", "--now", "21.12.2026 06:00:00"} << "21.12.2026"
+                               << "21.12.202606:00:00";
+        QTest::newRow("today to its end") << QStringList{"--period", "today", "--now", "21.12.2026 06:00:00",
+                                                         "--end-of-day"}
+                                          << "21.12.2026" << "21.12.2026 23:59:59";
+        QTest::newRow("this week, on Sunday") << QStringList{"--period", "this-week", "--now", "20.12.2026 18:30:00"}
+                                              << "14.12.2026" << "20.12.202618:30:00";
+        QTest::newRow("yesterday, on 1 January") << QStringList{"--period", "yesterday", "--now", "01.01.2027 00:05:00"}
+                                                 << "31.12.2026" << "31.12.2026 23:59:59";
+        QTest::newRow("this month, the leap day") << QStringList{"--period", "this-month", "--now",
+                                                                 "29.02.2028 12:00:00"}
+                                                  << "01.02.2028" << "29.02.202812:00:00";
+        QTest::newRow("last 3 days, across February") << QStringList{"--period", "last-3-days", "--now",
+                                                                     "02.03.2028 06:00:00"}
+                                                      << "28.02.2028" << "01.03.2028 23:59:59";
+    }
+    void namedPeriodBounds()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), m_ini,
+                                             QStringLiteral("--sql")}
+                                 + args);
+        QCOMPARE(r.status, 0);
+        const QString between = QStringLiteral("BETWEEN to_date('%1','DD.MM.YYYY') AND "
+                                               "to_date('%2','DD.MM.YYYY HH24:MI:SS')")
+                                    .arg(from, to);
+        QVERIFY2(r.out.contains(between), qPrintable(r.out));
+    }
+
+    // A named period runs the report of its dates: the texts, and the printed report's
+    // period in its title.
+    void namedPeriodRunsAsItsDates()
+    {
+        const QStringList named = {QStringLiteral("--period"), QStringLiteral("last-week"), QStringLiteral("--now"),
+                                   QStringLiteral("10.12.2001 06:00:00")};
+        const QStringList dates = {QStringLiteral("--from"), QStringLiteral("03.12.2001"), QStringLiteral("--to"),
+                                   QStringLiteral("09.12.2001"), QStringLiteral("--now"),
+                                   QStringLiteral("10.12.2001 06:00:00")};
+        const bool pdfText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+        QTemporaryDir dir;
+        QStringList texts, pages;
+        for (const QStringList &period : {named, dates}) {
+            const QString pdf = dir.filePath(QString::number(texts.size()) + QStringLiteral(".pdf"));
+            const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), m_ini,
+                                                 QStringLiteral("--kind"), QStringLiteral("day"),
+                                                 QStringLiteral("--pdf"), pdf}
+                                     + period);
+            QCOMPARE(r.status, 0);
+            texts << r.out;
+            if (pdfText) {
+                QProcess p;
+                p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+                QVERIFY(p.waitForFinished());
+                pages << QString::fromUtf8(p.readAllStandardOutput());
+            }
+        }
+        QCOMPARE(texts.at(0), QStringLiteral("Всего отобрано записей: 7\nВсего входящих: 1:4:4\n"
+                                             "Всего исходящих: 0:3:36\n"));
+        QCOMPARE(texts.at(0), texts.at(1));
+        if (!pdfText)
+            QSKIP("poppler-utils are not installed");
+        QVERIFY2(pages.at(0).contains(QLatin1String("03.12.2001")) && pages.at(0).contains(QLatin1String("09.12.2001")),
+                 qPrintable(pages.at(0)));
+        QCOMPARE(pages.at(0), pages.at(1));
+    }
+
     void csvOutput()
     {
         const Run r = runCommand({QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--kind"),
@@ -243,6 +320,16 @@ private slots:
         QTest::newRow("both outputs on standard output") << QStringList{"--csv", "-", "--pdf", "-"} << 2
                                                          << "cannot both write to standard output";
         QTest::newRow("csv without a name") << QStringList{"--csv", ""} << 2 << "--csv needs a file name";
+        QTest::newRow("period with from") << QStringList{"--period", "last-week", "--from", "01.12.2001"} << 2
+                                          << "--period cannot be given with --from";
+        QTest::newRow("period with to") << QStringList{"--to", "01.12.2001", "--period", "today"} << 2
+                                        << "--period cannot be given with --to";
+        QTest::newRow("period unknown") << QStringList{"--period", "fortnight"} << 2
+                                        << "--period must be today, yesterday, this-week";
+        QTest::newRow("period of 0 days") << QStringList{"--period", "last-0-days"} << 2 << "not \"last-0-days\"";
+        QTest::newRow("period of 3661 days") << QStringList{"--period", "last-3661-days"} << 2 << "N from 1 to 3660";
+        QTest::newRow("period twice") << QStringList{"--period", "today", "--period", "today"} << 2
+                                      << "--period is given more than once";
     }
 
     void exitStatuses()

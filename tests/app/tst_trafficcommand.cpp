@@ -256,6 +256,31 @@ private slots:
         QCOMPARE(parts.at(2), earlier);
     }
 
+    // The week before Monday 10.12.2001 named: the figures of its dates, and with --compare
+    // the earlier period four weeks before the named one.
+    void namedPeriod()
+    {
+        const QStringList named = {QStringLiteral("--period"), QStringLiteral("last-week"), QStringLiteral("--now"),
+                                   QStringLiteral("10.12.2001 06:00:00")};
+        const Run byName = runCommand(traffic(named + QStringList{"--json"}));
+        const Run byDates = runCommand(traffic(week() + QStringList{"--json"}));
+        QCOMPARE(byName.status, 0);
+        QCOMPARE(byDates.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(byName.out.toUtf8()).object().value("days").toInteger(), 7);
+        QCOMPARE(byName.out, byDates.out);
+
+        const Run sql = runCommand(traffic(named + QStringList{"--sql", "--compare", "weeks"}));
+        QCOMPARE(sql.status, 0);
+        const QStringList parts = sql.out.split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 4);
+        QVERIFY2(parts.at(0).contains(QLatin1String("to_date('03.12.2001','DD.MM.YYYY') AND "
+                                                    "to_date('09.12.2001 23:59:59','DD.MM.YYYY HH24:MI:SS')")),
+                 qPrintable(parts.at(0)));
+        QVERIFY2(parts.at(2).contains(QLatin1String("to_date('05.11.2001','DD.MM.YYYY') AND "
+                                                    "to_date('11.11.2001 23:59:59','DD.MM.YYYY HH24:MI:SS')")),
+                 qPrintable(parts.at(2)));
+    }
+
     void loss_data()
     {
         QTest::addColumn<QString>("text");
@@ -318,6 +343,10 @@ private slots:
                                         << "--to 01.12.2001 is before --from 02.12.2001";
         QTest::newRow("positional") << QStringList{"report"} << "unexpected argument: report";
         QTest::newRow("company of none") << QStringList{"--company", "Нет такой"} << "names no holding";
+        QTest::newRow("period with from") << QStringList{"--from", "02.12.2001", "--period", "last-week"}
+                                          << "--period cannot be given with --from";
+        QTest::newRow("period unknown") << QStringList{"--period", "last-week-but-one"}
+                                        << "--period must be today, yesterday, this-week";
     }
 
     // Bad usage ends with status 2 and runs nothing.

@@ -20,6 +20,11 @@ for f in bin/ats-report bin/ats-demo-db \
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -f "$prefix/lib/ats-report/ats_functions.so" ] || fail "not installed: lib/ats-report/ats_functions.so"
+examples="$prefix/share/doc/ats-report/examples"
+for f in ats-report-weekly.service ats-report-weekly.timer; do
+  [ -f "$examples/$f" ] || fail "not installed: share/doc/ats-report/examples/$f"
+done
+[ -x "$examples/weekly-report.sh" ] || fail "not installed as a program: share/doc/ats-report/examples/weekly-report.sh"
 
 desktop-file-validate "$prefix/share/applications/org.atsreport.AtsReport.desktop"
 grep -q '^Name\[ru\]=Отчёты АТС$' "$prefix/share/applications/org.atsreport.AtsReport.desktop" \
