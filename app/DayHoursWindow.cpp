@@ -8,6 +8,7 @@
 #include "print/gui/ReportViewer.h"
 #include "report/DayCounter.h"
 #include "report/DayNumber.h"
+#include "report/FilterTexts.h"
 #include "report/FontSubstitutes.h"
 #include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
@@ -29,14 +30,7 @@ QString heading(const ReportChoices &c, const QString &company)
     QStringList parts;
     if (!company.isEmpty())
         parts << company;
-    if (!c.trunk.isEmpty())
-        parts << QStringLiteral("транк %1").arg(c.trunk);
-    if (!c.route.isEmpty())
-        parts << QStringLiteral("роутинг %1").arg(c.route);
-    if (!c.calling.isEmpty())
-        parts << QStringLiteral("номер звонящего %1").arg(c.calling);
-    if (!c.called.isEmpty())
-        parts << QStringLiteral("номер телефона %1").arg(c.called);
+    parts << FilterTexts::of(c);
     parts << (c.callCount ? QStringLiteral("по звонкам") : QStringLiteral("по длительности"));
     return QStringLiteral("Суточный отчёт за %1: %2").arg(DayNumber::text(c.firstDay), parts.join(QStringLiteral("; ")));
 }
@@ -62,7 +56,7 @@ DayHoursWindow::DayHoursWindow(const ReportChoices &report, qint64 day, TDMC *dm
     setFont(f);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    resize(700, 640);
+    resize(700, 600);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

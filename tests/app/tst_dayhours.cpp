@@ -1,7 +1,6 @@
 #include "app/DateEdit.h"
 #include "app/DayHoursWindow.h"
 #include "app/TForm1.h"
-#include "data/LoginPrompt.h"
 #include "data/ResultQuery.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
@@ -14,6 +13,8 @@
 #include "report/gui/ResultChart.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/SessionDrop.h"
+#include "../common/PreparedTexts.h"
 #include "../common/TestSupport.h"
 
 #include <QCheckBox>
@@ -26,12 +27,10 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlDriver>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -55,25 +54,6 @@ QStringList bindsOf(const QList<BoundValue> &binds)
     for (const BoundValue &b : binds)
         l << b.name + QLatin1Char('=') + b.value.toString() + QLatin1Char('/') + QLatin1String(b.value.typeName());
     return l;
-}
-
-QStringList textOf(const PreparedDocument &doc, const QString &object)
-{
-    QStringList lines;
-    for (const PreparedPage &p : doc.pages)
-        for (const PreparedItem &i : p.items)
-            if (const auto *t = std::get_if<PreparedText>(&i); t && t->object == object)
-                lines << t->text;
-    return lines;
-}
-
-const PreparedChart *chartOf(const PreparedDocument &doc)
-{
-    for (const PreparedPage &p : doc.pages)
-        for (const PreparedItem &i : p.items)
-            if (const auto *c = std::get_if<PreparedChart>(&i))
-                return c;
-    return nullptr;
 }
 
 // What the main window shows of its report, to see that a day's window leaves it alone.
@@ -460,16 +440,7 @@ private slots:
     void aFailedDayShowsTheError()
     {
         closeAll();
-        struct Prompt : LoginPrompt
-        {
-            int asked = 0;
-            bool ask(QString &, QString &password, QString &) override
-            {
-                ++asked;
-                password = QStringLiteral("right");
-                return true;
-            }
-        } prompt;
+        CountingPrompt prompt;
         ScriptedServer server(m_fx->path());
         ConnectionSettings s;
         s.driver = QStringLiteral("QOCI");
@@ -485,13 +456,7 @@ private slots:
         QCOMPARE(dmc.OCIQuery2->rowCount(), 7);
         const MainState before = MainState::of(&form, &dmc);
         // The session drops under the day's statement.
-        const QVariant h = QSqlDatabase::database().driver()->handle();
-        sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
-        sqlite3_create_function(handle, "to_char", 2, SQLITE_UTF8, nullptr,
-                                [](sqlite3_context *c, int, sqlite3_value **) {
-                                    sqlite3_result_error(c, "ORA-03113: end-of-file on communication channel", -1);
-                                },
-                                nullptr, nullptr);
+        dropSessionUnderToChar();
         QTableView *g = form.DBGridEh1;
         const QModelIndex row = g->model()->index(2, 0);
         doubleClick(g->viewport(), g->visualRect(row).center());
