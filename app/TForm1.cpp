@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/DateEdit.h"
+#include "app/DayHoursWindow.h"
 #include "app/TrafficDialog.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QButtonGroup>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -263,6 +265,10 @@ void TForm1::buildControls()
     DBGridEh1->verticalHeader()->setDefaultSectionSize(17);
     DBGridEh1->verticalHeader()->hide();
     DBGridEh1->horizontalHeader()->setDefaultSectionSize(64);
+    // A day of a day-by-day report opens its hours on a double click or Enter.
+    DBGridEh1->installEventFilter(this);
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { openDay(index.row()); });
 
     lblTotalIn = label(g, "lblTotalIn", QStringLiteral("Всего входящих:"), 435, 162);
     lblTotalOut = label(g, "lblTotalOut", QStringLiteral("Всего исходящих:"), 626, 163);
@@ -458,6 +464,12 @@ void TForm1::FomatTimeMouseMove()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == DBGridEh1) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && DBGridEh1->currentIndex().isValid()
+            && openDay(DBGridEh1->currentIndex().row()))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress && (watched == Button2 || watched == Button6)) {
         // Enter presses the focused button as Space does.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -512,6 +524,14 @@ bool TForm1::focusNextPrevChild(bool next)
         return true;
     }
     return false;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The windows of the days go with the main window.
+    for (DayHoursWindow *w : findChildren<DayHoursWindow *>(Qt::FindDirectChildrenOnly))
+        w->close();
+    QWidget::closeEvent(event);
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -728,4 +748,23 @@ void TForm1::trafficAnalysis()
     if (dialog.run())
         dialog.exec();
     m_busy = false;
+}
+
+bool TForm1::openDay(int row)
+{
+    ResultQuery *q = m_dmc->OCIQuery2;
+    if (m_busy || !m_lastChoices || m_lastChoices->kind != ReportChoices::DayByDay || !q->isOpen() || row < 0
+        || row >= q->rowCount())
+        return false;
+    const QVariant day = q->value(row, QStringLiteral("CDATE"));
+    if (day.typeId() != QMetaType::QDate)
+        return false;
+    m_busy = true;
+    auto *w = new DayHoursWindow(*m_lastChoices, DayNumber::fromDate(day.toDate()), m_dmc, m_errors, this);
+    if (w->run())
+        w->show();
+    else
+        delete w;
+    m_busy = false;
+    return true;
 }

@@ -106,6 +106,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
 
@@ -122,6 +123,9 @@ private:
     void setStatus(int panel, const QString &text);
     void holdResultPainting(bool hold);
     void showContextMenu(QWidget *over, const QPoint &pos);
+    // A row of a day-by-day result: that day's hours in a window of their own. False, and
+    // nothing done, for any other row or report.
+    bool openDay(int row);
 
     TDMC *m_dmc;
     ErrorDisplay *m_errors;

@@ -6,6 +6,7 @@
 #include "print/gui/ReportViewer.h"
 #include "report/ChartScale.h"
 #include "report/DayNumber.h"
+#include "report/FilterTexts.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
@@ -73,15 +74,7 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
     resize(1100, 760);
 
     auto *layout = new QVBoxLayout(this);
-    QStringList filters;
-    if (!choices.trunk.isEmpty())
-        filters << QStringLiteral("транк %1").arg(choices.trunk);
-    if (!choices.route.isEmpty())
-        filters << QStringLiteral("роутинг %1").arg(choices.route);
-    if (!choices.calling.isEmpty())
-        filters << QStringLiteral("номер звонящего %1").arg(choices.calling);
-    if (!choices.called.isEmpty())
-        filters << QStringLiteral("номер телефона %1").arg(choices.called);
+    const QStringList filters = FilterTexts::of(choices);
     title = new QLabel(QStringLiteral("Период %1%2").arg(periodText(choices),
                                                          filters.isEmpty() ? QString()
                                                                            : QStringLiteral("; ") + filters.join(QStringLiteral(", "))),

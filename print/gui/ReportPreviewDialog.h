@@ -17,6 +17,7 @@ public:
     ~ReportPreviewDialog() override;
 
     QPrintPreviewWidget *previewWidget() const { return m_preview; }
+    const PreparedDocument &document() const { return m_document; }
 
     // Files "Сохранить в PDF" refuses to write: the database and the settings
     // (OutputFile::protectedFiles).

@@ -3,7 +3,6 @@
 #include "app/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
-#include "data/LoginPrompt.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
 #include "print/gui/ReportPreviewDialog.h"
@@ -11,6 +10,7 @@
 #include "report/gui/ResultChart.h"
 
 #include "../common/FixtureDb.h"
+#include "../common/SessionDrop.h"
 #include "../common/TestSupport.h"
 
 #include <QAbstractItemModel>
@@ -31,10 +31,8 @@
 #include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QSqlDriver>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 class tst_MainWindow : public QObject
 {
@@ -828,16 +826,7 @@ private slots:
         m_dmc.reset();
         QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-        struct Prompt : LoginPrompt
-        {
-            int asked = 0;
-            bool ask(QString &, QString &password, QString &) override
-            {
-                ++asked;
-                password = QStringLiteral("right");
-                return true;
-            }
-        } prompt;
+        CountingPrompt prompt;
         ScriptedServer server(m_fx->path());
         ConnectionSettings s;
         s.driver = QStringLiteral("QOCI");
@@ -851,13 +840,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // The session drops under the next statement.
-        const QVariant h = QSqlDatabase::database().driver()->handle();
-        sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
-        sqlite3_create_function(handle, "to_char", 2, SQLITE_UTF8, nullptr,
-                                [](sqlite3_context *c, int, sqlite3_value **) {
-                                    sqlite3_result_error(c, "ORA-03113: end-of-file on communication channel", -1);
-                                },
-                                nullptr, nullptr);
+        dropSessionUnderToChar();
         typeInto(form.DateEditAt, QStringLiteral("14122026"));
         typeInto(form.DateEditTo, QStringLiteral("16122026"));
         QTest::mouseClick(form.Button2, Qt::LeftButton);

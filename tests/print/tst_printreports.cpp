@@ -7,6 +7,7 @@
 
 #include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
+#include "../common/PreparedTexts.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,26 +17,6 @@
 namespace {
 
 using Rows = QVector<QVector<QVariant>>;
-
-// Lines of one text object, in print order; an empty line draws nothing.
-QStringList textOf(const PreparedDocument &doc, const QString &object)
-{
-    QStringList lines;
-    for (const PreparedPage &p : doc.pages)
-        for (const PreparedItem &i : p.items)
-            if (const auto *t = std::get_if<PreparedText>(&i); t && t->object == object)
-                lines << t->text;
-    return lines;
-}
-
-const PreparedChart *chartOf(const PreparedDocument &doc)
-{
-    for (const PreparedPage &p : doc.pages)
-        for (const PreparedItem &i : p.items)
-            if (const auto *c = std::get_if<PreparedChart>(&i))
-                return c;
-    return nullptr;
-}
 
 // Every text the document prints, in print order, with the object that prints it.
 QStringList allTexts(const PreparedDocument &doc)

@@ -3,34 +3,13 @@
 #include "report/DayNumber.h"
 #include "report/traffic/ErlangB.h"
 
+#include "../common/PreparedTexts.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// Lines of one text object, in print order; an empty line draws nothing.
-QStringList textOf(const PreparedDocument &doc, const QString &object, int page = -1)
-{
-    QStringList lines;
-    for (int p = 0; p < doc.pages.size(); ++p) {
-        if (page >= 0 && p != page)
-            continue;
-        for (const PreparedItem &i : doc.pages.at(p).items)
-            if (const auto *t = std::get_if<PreparedText>(&i); t && t->object == object)
-                lines << t->text;
-    }
-    return lines;
-}
-
-const PreparedChart *chartOf(const PreparedDocument &doc)
-{
-    for (const PreparedPage &p : doc.pages)
-        for (const PreparedItem &i : p.items)
-            if (const auto *c = std::get_if<PreparedChart>(&i))
-                return c;
-    return nullptr;
-}
 
 ReportChoices december()
 {

@@ -1,0 +1,185 @@
+#include "app/DayHoursWindow.h"
+
+#include "data/ErrorDisplay.h"
+#include "data/ResultGridModel.h"
+#include "data/ResultQuery.h"
+#include "data/TDMC.h"
+#include "print/PrintReports.h"
+#include "print/gui/ReportViewer.h"
+#include "report/DayCounter.h"
+#include "report/DayNumber.h"
+#include "report/FilterTexts.h"
+#include "report/FontSubstitutes.h"
+#include "report/ReportRun.h"
+#include "report/StatementBuilder.h"
+#include "report/gui/ResultChart.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// What the report is made of besides the day, for the window's heading.
+QString heading(const ReportChoices &c, const QString &company)
+{
+    QStringList parts;
+    if (!company.isEmpty())
+        parts << company;
+    parts << FilterTexts::of(c);
+    parts << (c.callCount ? QStringLiteral("по звонкам") : QStringLiteral("по длительности"));
+    return QStringLiteral("Суточный отчёт за %1: %2").arg(DayNumber::text(c.firstDay), parts.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+DayHoursWindow::DayHoursWindow(const ReportChoices &report, qint64 day, TDMC *dmc, ErrorDisplay *errors,
+                               QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_choices(dayChoices(report, day))
+    , m_dmc(dmc)
+    , m_errors(errors)
+    , m_result(new ResultQuery(this))
+    , m_model(new ResultGridModel(this))
+    , m_reports(std::make_unique<PrintReports>(m_result))
+{
+    setObjectName(QStringLiteral("DayHoursWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Часы дня %1").arg(DayNumber::text(day)));
+    // The main window's look: its font and button-face background.
+    QFont f(resolvedFontFamily(QStringLiteral("MS Sans Serif")));
+    f.setPixelSize(11);
+    setFont(f);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(700, 600);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *top = new QVBoxLayout;
+    top->setContentsMargins(8, 8, 8, 6);
+    top->setSpacing(6);
+    layout->addLayout(top, 1);
+
+    auto *headRow = new QHBoxLayout;
+    const QString company =
+        m_choices.companyKey.isNull() ? QString() : m_dmc->holdingName(m_choices.companyKey.toLongLong());
+    title = new QLabel(heading(m_choices, company), this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setWordWrap(true);
+    QFont bold = f;
+    bold.setBold(true);
+    title->setFont(bold);
+    headRow->addWidget(title, 1);
+    printButton = new QPushButton(QStringLiteral("Печать"), this);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    printButton->setFixedSize(89, 25);
+    headRow->addWidget(printButton, 0, Qt::AlignTop);
+    top->addLayout(headRow);
+
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->setDefaultSectionSize(17);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(64);
+    m_model->setQuery(m_result);
+    grid->setModel(m_model);
+    top->addWidget(grid, 1);
+
+    auto *totalsRow = new QHBoxLayout;
+    totalsRow->setSpacing(24);
+    lblInfoDays = new QLabel(this);
+    lblInfoDays->setObjectName(QStringLiteral("lblInfoDays"));
+    QFont infoFont = bold;
+    infoFont.setPixelSize(12);
+    lblInfoDays->setFont(infoFont);
+    lblInfoDays->setForegroundRole(QPalette::Highlight);
+    totalsRow->addWidget(lblInfoDays);
+    lblTotalIn = new QLabel(QStringLiteral("Всего входящих:"), this);
+    lblTotalIn->setObjectName(QStringLiteral("lblTotalIn"));
+    totalsRow->addWidget(lblTotalIn);
+    lblTotalOut = new QLabel(QStringLiteral("Всего исходящих:"), this);
+    lblTotalOut->setObjectName(QStringLiteral("lblTotalOut"));
+    totalsRow->addWidget(lblTotalOut);
+    totalsRow->addStretch(1);
+    top->addLayout(totalsRow);
+
+    chart = new ResultChart(this);
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->setQuery(m_result);
+    chart->switchToHours();
+    layout->addWidget(chart, 0);
+
+    // The grid's current row is the result's current row.
+    connect(m_result, &ResultQuery::currentRowChanged, this,
+            [this](int row) { grid->setCurrentIndex(m_model->index(row, 0)); });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(); });
+}
+
+DayHoursWindow::~DayHoursWindow() = default;
+
+ReportChoices DayHoursWindow::dayChoices(const ReportChoices &report, qint64 day)
+{
+    ReportChoices c = report;
+    c.kind = ReportChoices::HourOfDay;
+    c.firstDay = day;
+    c.lastDay = day;
+    // The end of the day as the report asked it; a day before today runs to 23:59:59.
+    ReportRun::complete(&c);
+    return c;
+}
+
+bool DayHoursWindow::run()
+{
+    QString why;
+    if (!m_dmc->refreshConnection(&why)) {
+        m_errors->showMessage(why.isEmpty() ? QStringLiteral("Нет подключения к базе данных.") : why);
+        return false;
+    }
+    const Statement st = StatementBuilder::build(m_choices);
+    if (!st.bindError.isEmpty()) {
+        m_errors->showDbError(DbError{st.bindError, QString()});
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReportRun::Outcome out = ReportRun::execute(m_result, st.text(), st.binds, m_choices.callCount);
+    QGuiApplication::restoreOverrideCursor();
+    if (!out.ran) {
+        m_dmc->noteError(out.error); // a lost session is logged in again at the next report
+        m_errors->showDbError(out.error);
+        return false;
+    }
+    lblInfoDays->setText(DayCounter::compute(m_choices.firstDay, m_choices.lastDay, m_choices.excluded).caption);
+    chart->setPanelText(1, out.rowCount);
+    if (out.totals) {
+        lblTotalIn->setText(out.totals->totalIn);
+        lblTotalOut->setText(out.totals->totalOut);
+        // The walk over the rows ends on the last one, as in the main window.
+        m_result->setCurrentRow(m_result->rowCount() - 1);
+    }
+    return true;
+}
+
+void DayHoursWindow::print()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    Report &report = m_reports->choose(ReportChoices::HourOfDay);
+    const QDate day = DayNumber::toDate(m_choices.firstDay);
+    PrintReports::setVariables(report, m_choices.calling, m_choices.trunk, day, day, m_choices.callCount);
+    if (!m_reports->loadError.isEmpty())
+        m_errors->showMessage(m_reports->loadError);
+    else
+        ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+    m_busy = false;
+}
