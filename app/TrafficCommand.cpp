@@ -155,11 +155,8 @@ Command::Status Command::writeXlsx()
         return std::nullopt;
     const QString earlierTitle =
         m_compareWeeks == 4 ? QStringLiteral("4 недели ранее") : QStringLiteral("52 недели ранее");
-    QList<QPair<QString, QString>> parameters =
-        TableExport::parameters(m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), false);
-    parameters << qMakePair(QStringLiteral("Допустимые потери, %"), TrafficSummary::percent(m_loss));
-    if (m_earlier)
-        parameters << qMakePair(QStringLiteral("Сравнение"), earlierTitle);
+    const QList<QPair<QString, QString>> parameters = TrafficOutput::parameters(
+        m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), m_loss, m_earlier ? earlierTitle : QString());
     const TableExport::Book book = TrafficOutput::book(m_result, m_earlier ? &*m_earlier : nullptr, earlierTitle,
                                                        parameters);
     QByteArray bytes;

@@ -165,6 +165,16 @@ TableExport::Table summaryTable(const TrafficResult &r, const TrafficResult *ear
     return t;
 }
 
+QList<QPair<QString, QString>> parameters(const ReportChoices &choices, const QString &company, double lossTarget,
+                                          const QString &comparison)
+{
+    QList<QPair<QString, QString>> lines = TableExport::parameters(choices, company, false);
+    lines << qMakePair(QStringLiteral("Допустимые потери, %"), TrafficSummary::percent(lossTarget));
+    if (!comparison.isEmpty())
+        lines << qMakePair(QStringLiteral("Сравнение"), comparison);
+    return lines;
+}
+
 TableExport::Book book(const TrafficResult &r, const TrafficResult *earlier, const QString &earlierTitle,
                        const QList<QPair<QString, QString>> &parameters)
 {

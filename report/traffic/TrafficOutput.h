@@ -29,6 +29,10 @@ TableExport::Table summaryTable(const TrafficResult &result, const TrafficResult
                                 const QString &earlierTitle);
 // The CSV of a traffic analysis: the hour profile, an empty line, the trunk table.
 QByteArray csv(const TrafficResult &result, TableExport::Dialect dialect);
+// The lines of its "Параметры" sheet: the choices, the loss target and, unless
+// `comparison` is empty, the period compared with.
+QList<QPair<QString, QString>> parameters(const ReportChoices &choices, const QString &company, double lossTarget,
+                                          const QString &comparison);
 // Its workbook: the summary, the hour profile and the trunk table, then the parameters.
 TableExport::Book book(const TrafficResult &result, const TrafficResult *earlier, const QString &earlierTitle,
                        const QList<QPair<QString, QString>> &parameters);
