@@ -112,7 +112,7 @@ HeadlessCommand::Status HeadlessCommand::parseOptions(const QStringList &args, c
                   QCommandLineOption(QStringLiteral("end-of-day")), valued("exclude", "LIST"), valued("trunk", "T"),
                   valued("route", "R"), valued("calling", "N"), valued("called", "TEXT"),
                   valued("company", "NAME"), QCommandLineOption(QStringLiteral("sql")), valued("csv", "FILE"),
-                  valued("pdf", "FILE"),
+                  valued("pdf", "FILE"), valued("xlsx", "FILE"), valued("csv-dialect", "DIALECT"),
                   QCommandLineOption(QStringList{QStringLiteral("help"), QStringLiteral("h")})});
     p.addOption(valued("period", "NAME"));
     p.addOptions(own);
@@ -184,16 +184,8 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
         if (!v.isEmpty() && !StatementBuilder::parseNumber(v))
             return bad(QStringLiteral("--%1 must be a whole number, not %2").arg(QLatin1String(o), quoted(v)));
     }
-    for (const char *o : {"csv", "pdf"}) {
-        if (isSet(o) && value(o).isEmpty())
-            return bad(QStringLiteral("--%1 needs a file name, or \"-\"").arg(QLatin1String(o)));
-    }
-    m_csv = isSet("csv") ? value("csv") : QString();
-    m_pdf = isSet("pdf") ? value("pdf") : QString();
-    m_csvToStdout = m_csv == QLatin1String("-");
-    m_pdfToStdout = m_pdf == QLatin1String("-");
-    if (m_csvToStdout && m_pdfToStdout)
-        return bad(QStringLiteral("--csv - and --pdf - cannot both write to standard output"));
+    if (const Status s = readOutputs())
+        return s;
 
     m_config = value("config");
     m_companyGiven = isSet("company");
@@ -207,6 +199,40 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
     c.calling = value("calling");
     c.called = value("called");
     return std::nullopt;
+}
+
+HeadlessCommand::Status HeadlessCommand::readOutputs()
+{
+    const QCommandLineParser &p = m_parser;
+    const auto value = [&](const char *name) { return p.value(QLatin1String(name)); };
+    const auto isSet = [&](const char *name) { return p.isSet(QLatin1String(name)); };
+    QStringList toStdout;
+    for (const auto &[o, file, toOut] : {std::tuple{"csv", &m_csv, &m_csvToStdout},
+                                       std::tuple{"pdf", &m_pdf, &m_pdfToStdout},
+                                       std::tuple{"xlsx", &m_xlsx, &m_xlsxToStdout}}) {
+        if (isSet(o) && value(o).isEmpty())
+            return bad(QStringLiteral("--%1 needs a file name, or \"-\"").arg(QLatin1String(o)));
+        *file = isSet(o) ? value(o) : QString();
+        *toOut = *file == QLatin1String("-");
+        if (*toOut)
+            toStdout << QStringLiteral("--%1 -").arg(QLatin1String(o));
+    }
+    if (toStdout.size() > 1)
+        return bad(QStringLiteral("%1 and %2 cannot both write to standard output").arg(toStdout.at(0), toStdout.at(1)));
+    if (isSet("csv-dialect")) {
+        const std::optional<TableExport::Dialect> d = TableExport::dialectNamed(value("csv-dialect"));
+        if (!d)
+            return bad(QStringLiteral("--csv-dialect must be rfc or excel-ru, not %1").arg(quoted(value("csv-dialect"))));
+        if (!isSet("csv"))
+            return bad(QStringLiteral("--csv-dialect needs --csv"));
+        m_csvDialect = *d;
+    }
+    return std::nullopt;
+}
+
+QString HeadlessCommand::stdoutOption() const
+{
+    return m_csvToStdout ? QStringLiteral("csv") : m_pdfToStdout ? QStringLiteral("pdf") : QStringLiteral("xlsx");
 }
 
 HeadlessCommand::Status HeadlessCommand::loadSettings()
@@ -228,7 +254,7 @@ HeadlessCommand::Status HeadlessCommand::checkOutputs()
         return file == m_settings.sourceFile ? QStringLiteral("the settings file")
                                              : QStringLiteral("a file of the database");
     };
-    for (const auto &[option, file] : {std::pair{"csv", &m_csv}, std::pair{"pdf", &m_pdf}}) {
+    for (const auto &[option, file] : {std::pair{"csv", &m_csv}, std::pair{"pdf", &m_pdf}, std::pair{"xlsx", &m_xlsx}}) {
         if (file->isEmpty() || *file == QLatin1String("-"))
             continue;
         const QString kept1 = OutputFile::protectedMatch(*file, kept);

@@ -6,6 +6,7 @@
 #include "data/TDMC.h"
 #include "report/ReportChoices.h"
 #include "report/Statement.h"
+#include "report/TableExport.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -76,6 +77,8 @@ protected:
     Status parseOptions(const QStringList &args, const QList<QCommandLineOption> &own);
     // The shared options' values into the choices and the outputs.
     Status readChoices();
+    // --csv, --pdf, --xlsx and --csv-dialect; called by readChoices().
+    Status readOutputs();
 
     // Bad usage: the reason, then how the command is used.
     int bad(const QString &why) const;
@@ -85,15 +88,19 @@ protected:
     // An operator's text in a message: quoted, a pasted page by its beginning only.
     static QString quoted(const QString &text);
 
-    // Standard output carries the command's own texts unless --csv - or --pdf - took it.
-    bool textsToStdout() const { return !m_csvToStdout && !m_pdfToStdout; }
+    // Standard output carries the command's own texts unless --csv -, --pdf - or --xlsx -
+    // took it.
+    bool textsToStdout() const { return !m_csvToStdout && !m_pdfToStdout && !m_xlsxToStdout; }
+    // The option that took standard output from the texts, without its dashes.
+    QString stdoutOption() const;
     // Writes `bytes` to the --csv or --pdf target, or keeps them for standard output.
     Status writeOutput(const QString &target, const QByteArray &bytes);
 
     QCommandLineParser m_parser;
-    QString m_config, m_company, m_csv, m_pdf;
+    QString m_config, m_company, m_csv, m_pdf, m_xlsx;
     bool m_companyGiven = false, m_sql = false;
-    bool m_csvToStdout = false, m_pdfToStdout = false;
+    bool m_csvToStdout = false, m_pdfToStdout = false, m_xlsxToStdout = false;
+    TableExport::Dialect m_csvDialect = TableExport::Dialect::Rfc;
     QDate m_firstDay, m_lastDay;
     ReportChoices m_choices;
     ConnectionSettings m_settings;

@@ -3,7 +3,7 @@
 #include "app/HeadlessCommand.h"
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
-#include "report/CsvWriter.h"
+#include "report/TableExport.h"
 #include "report/DayCounter.h"
 #include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
@@ -21,6 +21,7 @@ public:
     Status printStatement();
     Status runStatement();
     Status writeCsv();
+    Status writeXlsx();
     Status writePdf();
 
 private:
@@ -85,7 +86,24 @@ Command::Status Command::runStatement()
 
 Command::Status Command::writeCsv()
 {
-    return m_csv.isEmpty() ? std::nullopt : writeOutput(m_csv, CsvWriter::write(*m_dmc.OCIQuery2));
+    if (m_csv.isEmpty())
+        return std::nullopt;
+    return writeOutput(m_csv, TableExport::csv(TableExport::fromResult(*m_dmc.OCIQuery2), m_csvDialect));
+}
+
+// The rows, and the choices they come from in a second sheet.
+Command::Status Command::writeXlsx()
+{
+    if (m_xlsx.isEmpty())
+        return std::nullopt;
+    const TableExport::Book book{
+        {TableExport::fromResult(*m_dmc.OCIQuery2)},
+        TableExport::parameters(m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), true)};
+    QByteArray bytes;
+    QString why;
+    if (!TableExport::xlsx(book, &bytes, &why))
+        return failed(why);
+    return writeOutput(m_xlsx, bytes);
 }
 
 // The printed document of the report kind, from the same rows and variables.
@@ -119,8 +137,13 @@ QString ReportCommand::usage()
         + HeadlessCommand::filtersUsage()
         + QStringLiteral(
             "  --csv FILE               also write the rows as CSV; \"-\" writes them to standard output\n"
+            "  --csv-dialect rfc|excel-ru  the CSV's form: rfc (default) \",\" between fields and a decimal\n"
+            "                           point; excel-ru \";\" and a decimal comma, UTF-8 with a byte-order\n"
+            "                           mark, as a Russian spreadsheet opens it\n"
+            "  --xlsx FILE              also write the rows as an Excel workbook, with the report's\n"
+            "                           choices in a second sheet; \"-\" writes it to standard output\n"
             "  --pdf FILE               also write the printed report as PDF; \"-\" writes it to standard\n"
-            "                           output (only one of the two may go there, and the texts do not)\n")
+            "                           output (only one of the three may go there, and the texts do not)\n")
         + HeadlessCommand::closingUsage();
 }
 
@@ -131,5 +154,6 @@ int ReportCommand::run(const QStringList &args)
                                          {&Command::loadSettings, &Command::checkOutputs, &Command::connect,
                                           &Command::chooseCompany, &Command::completeChoices,
                                           &Command::buildStatement, &Command::printStatement,
-                                          &Command::runStatement, &Command::writeCsv, &Command::writePdf});
+                                          &Command::runStatement, &Command::writeCsv, &Command::writeXlsx,
+                                          &Command::writePdf});
 }

@@ -2,6 +2,7 @@
 
 #include "app/DateEdit.h"
 #include "app/DayHoursWindow.h"
+#include "app/TableSaver.h"
 #include "app/TrafficDialog.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
@@ -14,6 +15,7 @@
 #include "report/DayNumber.h"
 #include "data/ResultGridModel.h"
 #include "report/StatementBuilder.h"
+#include "report/TableExport.h"
 #include "report/gui/ResultChart.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QButtonGroup>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -259,8 +262,9 @@ void TForm1::buildControls()
 
     DBGridEh1 = placed(new QTableView(g), "DBGridEh1", 431, 14, 370, 144);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Cells are selected for copying; the current row still follows the result's.
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEh1->setTabKeyNavigation(false); // Tab leaves the grid; the arrows move in it
     DBGridEh1->verticalHeader()->setDefaultSectionSize(17);
     DBGridEh1->verticalHeader()->hide();
@@ -323,6 +327,24 @@ void TForm1::buildControls()
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
     m_contextMenu->addAction(m_trafficAction);
+    // Copying and saving the table; Ctrl+C only while the grid has the focus.
+    m_copyAction = new QAction(QStringLiteral("Копировать"), this);
+    m_copyAction->setObjectName(QStringLiteral("copyAction"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetShortcut);
+    m_copyAction->setShortcutVisibleInContextMenu(true);
+    DBGridEh1->addAction(m_copyAction);
+    connect(m_copyAction, &QAction::triggered, this, [this] { copyCells(); });
+    m_saveAction = new QAction(QStringLiteral("Сохранить таблицу…"), this);
+    m_saveAction->setObjectName(QStringLiteral("saveAction"));
+    m_saveAction->setShortcut(saveShortcut());
+    m_saveAction->setShortcutContext(Qt::WindowShortcut);
+    m_saveAction->setShortcutVisibleInContextMenu(true);
+    addAction(m_saveAction);
+    connect(m_saveAction, &QAction::triggered, this, [this] { saveTable(); });
+    m_contextMenu->addSeparator();
+    m_contextMenu->addAction(m_copyAction);
+    m_contextMenu->addAction(m_saveAction);
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { showContextMenu(DBGridEh1->viewport(), pos); });
@@ -726,6 +748,44 @@ void TForm1::printReport()
 QKeySequence TForm1::trafficShortcut()
 {
     return QKeySequence(Qt::CTRL | Qt::Key_L);
+}
+
+QKeySequence TForm1::saveShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_S);
+}
+
+void TForm1::copyCells()
+{
+    const ResultQuery *q = m_dmc->OCIQuery2;
+    if (!q->isOpen() || q->columnCount() == 0)
+        return;
+    const TableExport::Table whole = TableExport::fromResult(*q);
+    const QModelIndexList selected = DBGridEh1->selectionModel()->selectedIndexes();
+    QList<QPair<int, int>> cells;
+    for (const QModelIndex &i : selected)
+        cells << qMakePair(i.row(), i.column());
+    QGuiApplication::clipboard()->setText(
+        TableExport::tsv(cells.size() <= 1 ? whole : TableExport::selection(whole, cells)));
+}
+
+void TForm1::saveTable()
+{
+    if (m_busy)
+        return;
+    const ResultQuery *q = m_dmc->OCIQuery2;
+    if (!q->isOpen() || q->columnCount() == 0) {
+        m_errors->showMessage(QStringLiteral("Нет таблицы для сохранения: сначала сформируйте отчёт."));
+        return;
+    }
+    m_busy = true;
+    TableExport::Book book{{TableExport::fromResult(*q)}, {}};
+    // The rows shown before the first report come from no choices of the operator's.
+    if (m_lastChoices)
+        book.parameters = TableExport::parameters(
+            *m_lastChoices, m_dmc->holdingName(m_lastChoices->companyKey.toLongLong()), true);
+    TableSaver::save(this, book, book.tables, m_dmc->settings(), m_errors);
+    m_busy = false;
 }
 
 void TForm1::showContextMenu(QWidget *over, const QPoint &pos)

@@ -103,6 +103,15 @@ public:
     // The action of the grid's and the chart's context menus, with its shortcut.
     QAction *trafficAction() const { return m_trafficAction; }
     static QKeySequence trafficShortcut();
+    // "Копировать" (Ctrl+C in the grid) and "Сохранить таблицу…" (Ctrl+S) of the grid's menu.
+    QAction *copyAction() const { return m_copyAction; }
+    QAction *saveAction() const { return m_saveAction; }
+    static QKeySequence saveShortcut();
+    // The selected cells, or the whole result when at most one cell is selected, as
+    // tab-separated text on the clipboard.
+    void copyCells();
+    // The result, with the last report's choices, to a file the operator picks.
+    void saveTable();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -146,6 +155,8 @@ private:
     // The choices of the last report that ran; the traffic analysis is made of them.
     std::optional<ReportChoices> m_lastChoices;
     QAction *m_trafficAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_saveAction = nullptr;
     QMenu *m_contextMenu = nullptr;
     std::unique_ptr<PrintReports> m_reports;
 };

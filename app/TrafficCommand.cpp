@@ -25,6 +25,7 @@ public:
     Status runAnalysis();
     Status writeTexts();
     Status writeCsv();
+    Status writeXlsx();
     Status writePdf();
 
 private:
@@ -64,8 +65,7 @@ Command::Status Command::parse(const QStringList &args)
     }
     m_json = m_parser.isSet(json);
     if (m_json && !textsToStdout())
-        return bad(QStringLiteral("--json and --%1 - cannot both write to standard output")
-                       .arg(m_csvToStdout ? QLatin1String("csv") : QLatin1String("pdf")));
+        return bad(QStringLiteral("--json and --%1 - cannot both write to standard output").arg(stdoutOption()));
     return std::nullopt;
 }
 
@@ -145,7 +145,25 @@ Command::Status Command::writeCsv()
 {
     if (m_csv.isEmpty())
         return std::nullopt;
-    return writeOutput(m_csv, TrafficOutput::hoursCsv(m_result) + "\r\n" + TrafficOutput::trunksCsv(m_result));
+    return writeOutput(m_csv, TrafficOutput::csv(m_result, m_csvDialect));
+}
+
+// The summary, the hour profile and the trunk table, and the choices in a sheet of their own.
+Command::Status Command::writeXlsx()
+{
+    if (m_xlsx.isEmpty())
+        return std::nullopt;
+    const QString earlierTitle =
+        m_compareWeeks == 4 ? QStringLiteral("4 недели ранее") : QStringLiteral("52 недели ранее");
+    const QList<QPair<QString, QString>> parameters = TrafficOutput::parameters(
+        m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), m_loss, m_earlier ? earlierTitle : QString());
+    const TableExport::Book book = TrafficOutput::book(m_result, m_earlier ? &*m_earlier : nullptr, earlierTitle,
+                                                       parameters);
+    QByteArray bytes;
+    QString why;
+    if (!TableExport::xlsx(book, &bytes, &why))
+        return failed(why);
+    return writeOutput(m_xlsx, bytes);
 }
 
 Command::Status Command::writePdf()
@@ -196,8 +214,14 @@ QString TrafficCommand::usage()
             "  --json                   the figures as one JSON object instead of the texts\n"
             "  --csv FILE               also write the hour profile and the trunk table as CSV; \"-\"\n"
             "                           writes them to standard output\n"
+            "  --csv-dialect rfc|excel-ru  the CSV's form: rfc (default) \",\" between fields and a decimal\n"
+            "                           point; excel-ru \";\" and a decimal comma, UTF-8 with a byte-order\n"
+            "                           mark, as a Russian spreadsheet opens it\n"
+            "  --xlsx FILE              also write the summary, the hour profile and the trunk table as\n"
+            "                           an Excel workbook, with the choices in a sheet of their own; \"-\"\n"
+            "                           writes it to standard output\n"
             "  --pdf FILE               also write the printed traffic report as PDF; \"-\" writes it to\n"
-            "                           standard output (only one of the two may go there, and then\n"
+            "                           standard output (only one of the three may go there, and then\n"
             "                           neither the texts nor the JSON do)\n")
         + HeadlessCommand::closingUsage();
 }
@@ -209,5 +233,5 @@ int TrafficCommand::run(const QStringList &args)
                                          {&Command::loadSettings, &Command::warnTrunks, &Command::checkOutputs,
                                           &Command::connect, &Command::chooseCompany, &Command::completeChoices,
                                           &Command::buildStatements, &Command::runAnalysis, &Command::writeTexts,
-                                          &Command::writeCsv, &Command::writePdf});
+                                          &Command::writeCsv, &Command::writeXlsx, &Command::writePdf});
 }

@@ -1,5 +1,7 @@
 #include "app/TrafficDialog.h"
 
+#include "app/TableSaver.h"
+
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
@@ -7,6 +9,7 @@
 #include "report/ChartScale.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
+#include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
@@ -143,6 +146,9 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    saveButton = new QPushButton(QStringLiteral("Сохранить таблицу…"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    buttons->addWidget(saveButton);
     printButton = new QPushButton(QStringLiteral("Печать"), this);
     printButton->setObjectName(QStringLiteral("printButton"));
     buttons->addWidget(printButton);
@@ -157,6 +163,7 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
         if (compare->isChecked())
             comparisonChanged();
     });
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -373,4 +380,18 @@ void TrafficDialog::print()
         return;
     }
     ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+}
+
+// The tables as shown: the summary, the hour profile and the trunk table, with the choices.
+void TrafficDialog::save()
+{
+    const std::optional<TrafficResult> before = earlier();
+    const TrafficResult now = result();
+    const QString comparison = before ? compareWeeks->currentText() : QString();
+    const TableExport::Book book = TrafficOutput::book(
+        now, before ? &*before : nullptr, comparison,
+        TrafficOutput::parameters(m_choices, m_dmc->holdingName(m_choices.companyKey.toLongLong()), m_lossTarget,
+                                  comparison));
+    TableSaver::save(this, book, {TrafficOutput::hoursTable(now), TrafficOutput::trunksTable(now)},
+                     m_dmc->settings(), m_errors);
 }

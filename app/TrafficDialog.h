@@ -48,6 +48,7 @@ public:
     QComboBox *compareWeeks;
     QLabel *notes;
     QTableWidget *trunks;
+    QPushButton *saveButton;
     QPushButton *printButton;
     QPushButton *closeButton;
 
@@ -58,6 +59,7 @@ private:
     void showFigures();
     void showChart(const TrafficResult &now, const TrafficResult *before);
     void print();
+    void save();
 
     ReportChoices m_choices;
     TDMC *m_dmc;

@@ -10,9 +10,8 @@
 
 namespace {
 
-QLocale plainLocale()
+QLocale plainLocale(QLocale locale = QLocale())
 {
-    QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale;
 }
@@ -139,6 +138,11 @@ Qt::ItemFlags ResultGridModel::flags(const QModelIndex &index) const
 
 QString ResultGridModel::displayText(const QVariant &value)
 {
+    return displayText(value, QLocale());
+}
+
+QString ResultGridModel::displayText(const QVariant &value, const QLocale &locale)
+{
     if (value.isNull())
         return QString();
     switch (value.typeId()) {
@@ -148,9 +152,9 @@ QString ResultGridModel::displayText(const QVariant &value)
         return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return doubleText(value.toDouble(), plainLocale());
+        return doubleText(value.toDouble(), plainLocale(locale));
     case QMetaType::ULongLong:
-        return plainLocale().toString(value.toULongLong());
+        return plainLocale(locale).toString(value.toULongLong());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -158,7 +162,7 @@ QString ResultGridModel::displayText(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return plainLocale().toString(value.toLongLong());
+        return plainLocale(locale).toString(value.toLongLong());
     default:
         return value.toString();
     }

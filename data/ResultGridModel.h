@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QLocale>
 #include <QPointer>
 
 class ResultQuery;
@@ -26,6 +27,8 @@ public:
     // The grid's text of a result value: days DD.MM.YYYY, numbers in the current
     // default locale without group separators, null as an empty text.
     static QString displayText(const QVariant &value);
+    // The same in the given locale's numbers.
+    static QString displayText(const QVariant &value, const QLocale &locale);
 
 private:
     void reset();

@@ -1,6 +1,6 @@
 #include "report/CsvWriter.h"
 
-#include "data/ResultQuery.h"
+#include "report/TableExport.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -9,9 +9,9 @@
 
 namespace CsvWriter {
 
-QString field(const QString &text)
+QString field(const QString &text, QChar separator)
 {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
+    if (text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
         || text.contains(QLatin1Char('\r'))) {
         QString q = text;
         q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -46,18 +46,7 @@ QString value(const QVariant &v)
 
 QByteArray write(const ResultQuery &result)
 {
-    QString text;
-    QStringList header;
-    for (const QString &name : result.columnNames())
-        header << field(name);
-    text += header.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    for (int r = 0; r < result.rowCount(); ++r) {
-        QStringList fields;
-        for (int col = 0; col < result.columnCount(); ++col)
-            fields << field(value(result.value(r, col)));
-        text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    }
-    return text.toUtf8();
+    return TableExport::csv(TableExport::fromResult(result), TableExport::Dialect::Rfc);
 }
 
 } // namespace CsvWriter

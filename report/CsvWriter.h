@@ -11,8 +11,8 @@ class ResultQuery;
 namespace CsvWriter {
 
 QByteArray write(const ResultQuery &result);
-// One field, quoted when it holds a comma, a quote or a line break.
-QString field(const QString &text);
+// One field, quoted when it holds the separator, a quote or a line break.
+QString field(const QString &text, QChar separator = QLatin1Char(','));
 // A result value as the file holds it: dates DD.MM.YYYY, whole numbers without a
 // fraction, a null as an empty field.
 QString value(const QVariant &value);

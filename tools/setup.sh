@@ -7,14 +7,15 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
 
-# Build and test tools, then what the program runs with: the SQLite and ODBC routes' Qt
-# plugins with unixODBC, fonts with Cyrillic glyphs, the checks of the installed files and
-# what `cpack -G DEB` needs to compute the package's dependencies.
+# Build and test tools (unzip opens the workbooks the tests write), then what the program
+# runs with: the XLSX writer, the SQLite and ODBC routes' Qt plugins with unixODBC, fonts
+# with Cyrillic glyphs, the checks of the installed files and what `cpack -G DEB` needs to
+# compute the package's dependencies.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev libxlsxwriter-dev
           libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst libsqliteodbc
           fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
-          poppler-utils appstream desktop-file-utils groff-base file
+          poppler-utils unzip appstream desktop-file-utils groff-base file
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

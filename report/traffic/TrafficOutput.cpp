@@ -1,6 +1,6 @@
 #include "report/traffic/TrafficOutput.h"
 
-#include "report/CsvWriter.h"
+#include "report/traffic/TrafficSummary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,21 +58,15 @@ QJsonObject figures(const TrafficResult &r)
     return o;
 }
 
-QString numberField(const std::optional<double> &v)
+QVariant numberValue(const std::optional<double> &v)
 {
-    return v ? CsvWriter::value(rounded(*v)) : QString();
+    return v ? QVariant(rounded(*v)) : QVariant();
 }
 
-QByteArray lines(const QList<QStringList> &rows)
+template<typename T>
+QVariant optionalValue(const std::optional<T> &v)
 {
-    QString text;
-    for (const QStringList &row : rows) {
-        QStringList fields;
-        for (const QString &f : row)
-            fields << CsvWriter::field(f);
-        text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    }
-    return text.toUtf8();
+    return v ? QVariant::fromValue(*v) : QVariant();
 }
 
 } // namespace
@@ -89,15 +83,36 @@ QByteArray json(const TrafficResult &result, const TrafficResult *earlier)
 
 QByteArray hoursCsv(const TrafficResult &r)
 {
-    QList<QStringList> rows{{QStringLiteral("Час"), QStringLiteral("Нагрузка (Эрл)")}};
-    for (int h = 0; h < 24; ++h)
-        rows << QStringList{QString::number(h), numberField(r.hours[size_t(h)])};
-    return lines(rows);
+    return TableExport::csv(hoursTable(r), TableExport::Dialect::Rfc);
 }
 
 QByteArray trunksCsv(const TrafficResult &r)
 {
-    QList<QStringList> rows{{
+    return TableExport::csv(trunksTable(r), TableExport::Dialect::Rfc);
+}
+
+QByteArray csv(const TrafficResult &r, TableExport::Dialect dialect)
+{
+    return TableExport::csv({hoursTable(r), trunksTable(r)}, dialect);
+}
+
+TableExport::Table hoursTable(const TrafficResult &r)
+{
+    using K = TableExport::Kind;
+    TableExport::Table t{QStringLiteral("По часам"),
+                         {QStringLiteral("Час"), QStringLiteral("Нагрузка (Эрл)")},
+                         {K::Number, K::Number},
+                         {}};
+    for (int h = 0; h < 24; ++h)
+        t.rows << QVariantList{h, numberValue(r.hours[size_t(h)])};
+    return t;
+}
+
+TableExport::Table trunksTable(const TrafficResult &r)
+{
+    TableExport::Table t;
+    t.title = QStringLiteral("По транкам");
+    t.columns = QStringList{
         QStringLiteral("Транк"),
         QStringLiteral("ЧНН"),
         QStringLiteral("Нагрузка в ЧНН (Эрл)"),
@@ -110,24 +125,60 @@ QByteArray trunksCsv(const TrafficResult &r)
         QStringLiteral("Потери при установленных каналах"),
         QStringLiteral("Нужно линий (ЧНН)"),
         QStringLiteral("Нужно линий (средний пик)"),
-    }};
-    for (const TrunkTraffic &t : r.trunks) {
-        rows << QStringList{
-            t.trunk ? QString::number(*t.trunk) : QString(),
-            QString::number(t.busyHour),
-            numberField(t.busyHourErlangs),
-            numberField(t.adph),
-            numberField(t.highLoad),
-            numberField(t.normalLoad),
-            QString::number(t.peakSimultaneous),
-            t.channels ? QString::number(*t.channels) : QString(),
-            numberField(t.utilisationPercent),
-            t.lossAtChannels ? CsvWriter::value(*t.lossAtChannels) : QString(),
-            QString::number(t.linesNeededBusyHour),
-            QString::number(t.linesNeededAdph),
+    };
+    for (int c = 0; c < t.columns.size(); ++c)
+        t.kinds << TableExport::Kind::Number;
+    for (const TrunkTraffic &tr : r.trunks) {
+        t.rows << QVariantList{
+            optionalValue(tr.trunk),
+            tr.busyHour,
+            numberValue(tr.busyHourErlangs),
+            numberValue(tr.adph),
+            numberValue(tr.highLoad),
+            numberValue(tr.normalLoad),
+            tr.peakSimultaneous,
+            optionalValue(tr.channels),
+            numberValue(tr.utilisationPercent),
+            optionalValue(tr.lossAtChannels),
+            tr.linesNeededBusyHour,
+            tr.linesNeededAdph,
         };
     }
-    return lines(rows);
+    return t;
+}
+
+TableExport::Table summaryTable(const TrafficResult &r, const TrafficResult *earlier, const QString &earlierTitle)
+{
+    TableExport::Table t;
+    t.title = QStringLiteral("Сводка");
+    t.columns = QStringList{QStringLiteral("Показатель"), QStringLiteral("За период")};
+    if (earlier)
+        t.columns << earlierTitle << QStringLiteral("Изменение");
+    for (int c = 0; c < t.columns.size(); ++c)
+        t.kinds << TableExport::Kind::Text;
+    for (const TrafficSummary::Line &line : TrafficSummary::lines(r, earlier)) {
+        QVariantList row{line.label, line.now};
+        if (earlier)
+            row << line.earlier << line.change;
+        t.rows << row;
+    }
+    return t;
+}
+
+QList<QPair<QString, QString>> parameters(const ReportChoices &choices, const QString &company, double lossTarget,
+                                          const QString &comparison)
+{
+    QList<QPair<QString, QString>> lines = TableExport::parameters(choices, company, false);
+    lines << qMakePair(QStringLiteral("Допустимые потери, %"), TrafficSummary::percent(lossTarget));
+    if (!comparison.isEmpty())
+        lines << qMakePair(QStringLiteral("Сравнение"), comparison);
+    return lines;
+}
+
+TableExport::Book book(const TrafficResult &r, const TrafficResult *earlier, const QString &earlierTitle,
+                       const QList<QPair<QString, QString>> &parameters)
+{
+    return TableExport::Book{{summaryTable(r, earlier, earlierTitle), hoursTable(r), trunksTable(r)}, parameters};
 }
 
 } // namespace TrafficOutput

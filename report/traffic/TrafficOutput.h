@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/TableExport.h"
 #include "report/traffic/TrafficResult.h"
 
 #include <QByteArray>
@@ -19,5 +20,21 @@ QByteArray json(const TrafficResult &result, const TrafficResult *earlier = null
 QByteArray hoursCsv(const TrafficResult &result);
 // CSV: one line per trunk, the rows without a trunk number with an empty trunk field.
 QByteArray trunksCsv(const TrafficResult &result);
+
+// The same two tables with their values, for every format.
+TableExport::Table hoursTable(const TrafficResult &result);
+TableExport::Table trunksTable(const TrafficResult &result);
+// The summary's lines as texts; with `earlier`, its column is titled `earlierTitle`.
+TableExport::Table summaryTable(const TrafficResult &result, const TrafficResult *earlier,
+                                const QString &earlierTitle);
+// The CSV of a traffic analysis: the hour profile, an empty line, the trunk table.
+QByteArray csv(const TrafficResult &result, TableExport::Dialect dialect);
+// The lines of its "Параметры" sheet: the choices, the loss target and, unless
+// `comparison` is empty, the period compared with.
+QList<QPair<QString, QString>> parameters(const ReportChoices &choices, const QString &company, double lossTarget,
+                                          const QString &comparison);
+// Its workbook: the summary, the hour profile and the trunk table, then the parameters.
+TableExport::Book book(const TrafficResult &result, const TrafficResult *earlier, const QString &earlierTitle,
+                       const QList<QPair<QString, QString>> &parameters);
 
 } // namespace TrafficOutput

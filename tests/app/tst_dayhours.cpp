@@ -170,7 +170,7 @@ class tst_DayHours : public QObject
         } else {
             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             QCOMPARE(g->currentIndex().row(), index.row());
-            QVERIFY(g->selectionModel()->isRowSelected(index.row(), QModelIndex()));
+            QVERIFY(g->selectionModel()->isSelected(index)); // cells are selected, the row is current
             QTest::keyClick(g, Qt::Key_Return);
         }
     }

@@ -9,6 +9,7 @@
 #include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
 #include "../common/TestSupport.h"
+#include "../common/XlsxParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -257,6 +258,83 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.readAll()), r.out);
     }
 
+    // --csv-dialect: rfc is the CSV above, excel-ru what a Russian spreadsheet opens.
+    void csvDialects_data()
+    {
+        QTest::addColumn<QStringList>("dialect");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray rfc("cdate,I,TM I,O,TM O\r\n"
+                             "03.12.2001,62.08,01:02:05,3.11,00:03:07\r\n"
+                             "04.12.2001,0,,0,\r\n");
+        QTest::newRow("default") << QStringList() << rfc;
+        QTest::newRow("rfc") << QStringList{"--csv-dialect", "rfc"} << rfc;
+        QTest::newRow("excel-ru") << QStringList{"--csv-dialect", "excel-ru"}
+                                  << QByteArray("\xEF\xBB\xBF"
+                                                "cdate;I;TM I;O;TM O\r\n"
+                                                "03.12.2001;62,08;01:02:05;3,11;00:03:07\r\n"
+                                                "04.12.2001;0;;0;\r\n");
+    }
+    void csvDialects()
+    {
+        QFETCH(QStringList, dialect);
+        QFETCH(QByteArray, bytes);
+        const RawRun r = runRaw(QStringList{QStringLiteral("report"), QStringLiteral("--config"), m_ini,
+                                            QStringLiteral("--kind"), QStringLiteral("day"), QStringLiteral("--from"),
+                                            QStringLiteral("03.12.2001"), QStringLiteral("--to"),
+                                            QStringLiteral("04.12.2001"), QStringLiteral("--csv"), QStringLiteral("-")}
+                                + dialect);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, bytes);
+    }
+
+    // --xlsx: the rows with numbers as numbers, days as dates, durations as texts, and the
+    // choices in the second sheet; "-" puts the same workbook on standard output alone.
+    void xlsxOutput()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.xlsx"));
+        const QStringList args = {QStringLiteral("report"), QStringLiteral("--config"), m_ini,
+                                  QStringLiteral("--kind"), QStringLiteral("day"), QStringLiteral("--from"),
+                                  QStringLiteral("03.12.2001"), QStringLiteral("--to"), QStringLiteral("04.12.2001"),
+                                  QStringLiteral("--exclude"), QStringLiteral("sun"), QStringLiteral("--trunk"),
+                                  QStringLiteral("10"), QStringLiteral("--company"), QStringLiteral("АО Телеком")};
+        const Run r = runCommand(args + QStringList{QStringLiteral("--xlsx"), file});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Всего отобрано записей:")));
+        QCOMPARE(xlsxSheetNames(file), QStringList({"Отчёт", "Параметры"}));
+        QCOMPARE(xlsxCell(file, 1, QStringLiteral("C1")).value, QStringLiteral("TM I"));
+        QVERIFY(xlsxBold(file, xlsxCell(file, 1, QStringLiteral("C1")).style));
+        // Holding 2 has the call of 04.12.2001 only: 500 s in, 500 s out.
+        const XlsxCell day = xlsxCell(file, 1, QStringLiteral("A3"));
+        QCOMPARE(day.type, QString());
+        QCOMPARE(day.value, QStringLiteral("37229"));
+        QCOMPARE(xlsxNumberFormat(file, day.style), QStringLiteral("dd.mm.yyyy"));
+        const XlsxCell minutes = xlsxCell(file, 1, QStringLiteral("B3"));
+        QCOMPARE(minutes.type, QString());
+        QCOMPARE(minutes.value.toDouble(), 8.33);
+        const XlsxCell duration = xlsxCell(file, 1, QStringLiteral("C3"));
+        QCOMPARE(duration.type, QStringLiteral("s"));
+        QCOMPARE(duration.value, QStringLiteral("00:08:20"));
+        QVERIFY(QString::fromUtf8(xlsxPart(file, QStringLiteral("xl/worksheets/sheet1.xml")))
+                    .contains(QRegularExpression(QStringLiteral("<pane [^>]*ySplit=\"1\""))));
+        const QStringList strings = xlsxSharedStrings(file);
+        for (const char *text : {"Период", "03.12.2001 – 04.12.2001", "По дням", "по длительности", "АО Телеком",
+                                 "10", "Воскресенье"})
+            QVERIFY2(strings.contains(QString::fromUtf8(text)), text);
+
+        const RawRun out = runRaw(args + QStringList{QStringLiteral("--xlsx"), QStringLiteral("-")});
+        QCOMPARE(out.status, 0);
+        QVERIFY(out.out.startsWith("PK"));
+        const QString piped = dir.filePath(QStringLiteral("piped.xlsx"));
+        QFile f(piped);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(out.out);
+        f.close();
+        QCOMPARE(xlsxPart(piped, QStringLiteral("xl/worksheets/sheet1.xml")),
+                 xlsxPart(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QCOMPARE(xlsxSharedStrings(piped), strings);
+    }
+
     void pdfOfBothKinds_data()
     {
         QTest::addColumn<QString>("kind");
@@ -330,6 +408,15 @@ private slots:
         QTest::newRow("period of 3661 days") << QStringList{"--period", "last-3661-days"} << 2 << "N from 1 to 3660";
         QTest::newRow("period twice") << QStringList{"--period", "today", "--period", "today"} << 2
                                       << "--period is given more than once";
+        QTest::newRow("xlsx without a name") << QStringList{"--xlsx", ""} << 2 << "--xlsx needs a file name";
+        QTest::newRow("xlsx and csv on standard output") << QStringList{"--csv", "-", "--xlsx", "-"} << 2
+                                                         << "--csv - and --xlsx - cannot both write";
+        QTest::newRow("xlsx and pdf on standard output") << QStringList{"--xlsx", "-", "--pdf", "-"} << 2
+                                                         << "--pdf - and --xlsx - cannot both write";
+        QTest::newRow("unknown csv dialect") << QStringList{"--csv", "-", "--csv-dialect", "excel"} << 2
+                                             << "--csv-dialect must be rfc or excel-ru, not \"excel\"";
+        QTest::newRow("csv dialect without csv") << QStringList{"--csv-dialect", "rfc"} << 2
+                                                 << "--csv-dialect needs --csv";
     }
 
     void exitStatuses()
@@ -408,7 +495,7 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("file"); // database, settings, or the database's name with a suffix
         QTest::addColumn<QString>("way");
-        for (const char *option : {"--csv", "--pdf"}) {
+        for (const char *option : {"--csv", "--pdf", "--xlsx"}) {
             for (const char *file : {"database", "settings"}) {
                 for (const char *way : {"same path", "relative", "symlink", "hard link"})
                     QTest::addRow("%s %s %s", option, file, way) << "report" << option << file << way;
@@ -424,6 +511,8 @@ private slots:
         QTest::newRow("traffic --csv settings by a symlink") << "traffic" << "--csv" << "settings" << "symlink";
         QTest::newRow("traffic --pdf database by a hard link") << "traffic" << "--pdf" << "database" << "hard link";
         QTest::newRow("traffic --csv database-wal") << "traffic" << "--csv" << "-wal" << "same path";
+        QTest::newRow("traffic --xlsx settings by a hard link") << "traffic" << "--xlsx" << "settings" << "hard link";
+        QTest::newRow("traffic --xlsx database-shm by a symlink") << "traffic" << "--xlsx" << "-shm" << "symlink";
     }
 
     void outputNeverReplacesProtectedFiles()
@@ -500,6 +589,9 @@ private slots:
         QTest::newRow("--pdf /dev/full") << QStringList{"--pdf", "/dev/full"} << int(Stdout::Pipe) << device << ENOSPC;
         QTest::newRow("--csv - onto /dev/full") << QStringList{"--csv", "-"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--pdf - onto /dev/full") << QStringList{"--pdf", "-"} << int(Stdout::File) << out << ENOSPC;
+        QTest::newRow("--xlsx /dev/full") << QStringList{"--xlsx", "/dev/full"} << int(Stdout::Pipe) << device
+                                          << ENOSPC;
+        QTest::newRow("--xlsx - onto /dev/full") << QStringList{"--xlsx", "-"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("texts onto /dev/full") << QStringList() << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--sql onto /dev/full") << QStringList{"--sql"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--help onto /dev/full") << QStringList{"--help"} << int(Stdout::File) << out << ENOSPC;
@@ -549,16 +641,20 @@ private slots:
             QSKIP(qPrintable(fs.unavailable()));
         const QString csv = fs.path() + QStringLiteral("/report.csv");
         const QString pdf = fs.path() + QStringLiteral("/report.pdf");
+        const QString xlsx = fs.path() + QStringLiteral("/report.xlsx");
         const QStringList args = {QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--kind"),
                                   QStringLiteral("day"),    QStringLiteral("--from"),   QStringLiteral("01.12.2001"),
                                   QStringLiteral("--to"),   QStringLiteral("07.12.2001")};
-        const RawRun good = runRaw(args + QStringList{QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf});
+        const RawRun good = runRaw(args + QStringList{QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf,
+                                                      QStringLiteral("--xlsx"), xlsx});
         QCOMPARE(good.status, 0);
         const QByteArray csvBefore = checksum(csv);
         const QByteArray pdfBefore = checksum(pdf);
-        QVERIFY(QFileInfo(csv).size() > 0 && QFileInfo(pdf).size() > 0);
+        const QByteArray xlsxBefore = checksum(xlsx);
+        QVERIFY(QFileInfo(csv).size() > 0 && QFileInfo(pdf).size() > 0 && QFileInfo(xlsx).size() > 0);
         QVERIFY(fs.fill());
-        for (const auto &[option, file] : {std::pair{"--csv", csv}, std::pair{"--pdf", pdf}}) {
+        for (const auto &[option, file] :
+             {std::pair{"--csv", csv}, std::pair{"--pdf", pdf}, std::pair{"--xlsx", xlsx}}) {
             const RawRun r = runRaw(args + QStringList{QLatin1String(option), file});
             QCOMPARE(r.status, 1);
             QVERIFY2(r.err.contains(QStringLiteral("«%1»").arg(file)) && r.err.contains(reason(ENOSPC)),
@@ -566,11 +662,14 @@ private slots:
         }
         QCOMPARE(checksum(csv), csvBefore);
         QCOMPARE(checksum(pdf), pdfBefore);
+        QCOMPARE(checksum(xlsx), xlsxBefore);
         // A new file that cannot be written is not left behind half made.
-        const RawRun r = runRaw(args + QStringList{QStringLiteral("--pdf"), fs.path() + QStringLiteral("/new.pdf")});
-        QCOMPARE(r.status, 1);
-        QCOMPARE(entries(fs.path()),
-                 QStringList({QStringLiteral("filler"), QStringLiteral("report.csv"), QStringLiteral("report.pdf")}));
+        for (const char *option : {"--pdf", "--xlsx"}) {
+            const RawRun r = runRaw(args + QStringList{QLatin1String(option), fs.path() + QStringLiteral("/new.out")});
+            QCOMPARE(r.status, 1);
+        }
+        QCOMPARE(entries(fs.path()), QStringList({QStringLiteral("filler"), QStringLiteral("report.csv"),
+                                                  QStringLiteral("report.pdf"), QStringLiteral("report.xlsx")}));
     }
 
     // `--pdf -` writes the PDF, and only the PDF, to standard output.

@@ -11,6 +11,7 @@
 #include "../common/FileChecks.h"
 #include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
+#include "../common/XlsxParts.h"
 #include "../common/TestSupport.h"
 
 #include <QJsonArray>
@@ -238,6 +239,56 @@ private slots:
         QCOMPARE(written.readAll(), expected);
     }
 
+    // --csv-dialect excel-ru: the same tables with ";" and decimal commas, after a byte-order mark.
+    void csvForRussianSpreadsheets()
+    {
+        const RawRun r = runRaw(traffic(week() + QStringList{"--csv", "-", "--csv-dialect", "excel-ru"}));
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("\uFEFFЧас;Нагрузка (Эрл)\r\n").toUtf8()));
+        const QList<QByteArray> lines = r.out.split('\n');
+        QCOMPARE(lines.at(11), QByteArray("10;0,214286\r"));
+        QCOMPARE(lines.at(25), QByteArray("\r"));
+        QVERIFY(lines.at(26).startsWith(QStringLiteral("Транк;ЧНН;").toUtf8()));
+        QCOMPARE(lines.size(), 26 + 3 + 1);
+        QVERIFY(!r.out.contains(QStringLiteral("Дней в расчёте").toUtf8()));
+    }
+
+    // --xlsx: the summary, the hour profile and the trunk table with numbers as numbers, the
+    // choices in a sheet of their own.
+    void xlsxOutput()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("traffic.xlsx"));
+        const Run r = runCommand(traffic(week() + QStringList{"--xlsx", file, "--compare", "weeks", "--loss", "2%"}));
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains(QStringLiteral("Дней в расчёте")));
+        QCOMPARE(xlsxSheetNames(file), QStringList({"Сводка", "По часам", "По транкам", "Параметры"}));
+        QCOMPARE(xlsxCell(file, 1, QStringLiteral("C1")).value, QStringLiteral("4 недели ранее"));
+        QCOMPARE(xlsxCell(file, 1, QStringLiteral("A2")).type, QStringLiteral("s"));
+        const XlsxCell hour = xlsxCell(file, 2, QStringLiteral("A12"));
+        QCOMPARE(hour.type, QString());
+        QCOMPARE(hour.value, QStringLiteral("10"));
+        const XlsxCell erlangs = xlsxCell(file, 2, QStringLiteral("B12"));
+        QCOMPARE(erlangs.type, QString());
+        QCOMPARE(erlangs.value.toDouble(), 0.214286);
+        QVERIFY(xlsxBold(file, xlsxCell(file, 3, QStringLiteral("A1")).style));
+        QCOMPARE(xlsxCell(file, 3, QStringLiteral("A1")).value, QStringLiteral("Транк"));
+        QCOMPARE(xlsxCell(file, 3, QStringLiteral("A2")).type, QString());
+        for (int sheet = 1; sheet <= 4; ++sheet)
+            QVERIFY(QString::fromUtf8(xlsxPart(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)))
+                        .contains(QRegularExpression(QStringLiteral("<pane [^>]*ySplit=\"1\""))));
+        QStringList parameters;
+        for (int row = 2; xlsxCell(file, 4, QStringLiteral("A%1").arg(row)).type == QLatin1String("s"); ++row)
+            parameters << xlsxCell(file, 4, QStringLiteral("A%1").arg(row)).value + QStringLiteral(": ")
+                    + xlsxCell(file, 4, QStringLiteral("B%1").arg(row)).value;
+        QVERIFY2(parameters.contains(QStringLiteral("Период: 03.12.2001 – 09.12.2001")), qPrintable(parameters.join('|')));
+        QVERIFY(parameters.contains(QStringLiteral("Допустимые потери, %: 2")));
+        QVERIFY(parameters.contains(QStringLiteral("Сравнение: 4 недели ранее")));
+        QVERIFY(parameters.contains(QStringLiteral("Компания: ООО «Связь»")));
+        // No report kind or count mode: the traffic has neither.
+        QVERIFY(!parameters.join('|').contains(QStringLiteral("Тип отчета")));
+    }
+
     void sqlPrintsBothStatements()
     {
         const Run r = runCommand(traffic(week() + QStringList{"--sql", "--compare", "year", "--calling", "0123"}));
@@ -337,6 +388,12 @@ private slots:
                                                          << "--json and --pdf - cannot both write";
         QTest::newRow("csv and pdf on standard output") << QStringList{"--csv", "-", "--pdf", "-"}
                                                         << "cannot both write to standard output";
+        QTest::newRow("json and xlsx on standard output") << QStringList{"--json", "--xlsx", "-"}
+                                                          << "--json and --xlsx - cannot both write";
+        QTest::newRow("xlsx and csv on standard output") << QStringList{"--xlsx", "-", "--csv", "-"}
+                                                         << "--csv - and --xlsx - cannot both write";
+        QTest::newRow("unknown csv dialect") << QStringList{"--csv", "x.csv", "--csv-dialect", "excel_ru"}
+                                             << "--csv-dialect must be rfc or excel-ru";
         QTest::newRow("trunk not a number") << QStringList{"--trunk", "1; DROP TABLE v_ats_2"}
                                             << "--trunk must be a whole number";
         QTest::newRow("to before from") << QStringList{"--from", "02.12.2001", "--to", "01.12.2001"}
@@ -370,6 +427,9 @@ private slots:
         const QString out = QStringLiteral("стандартный вывод");
         QTest::newRow("--csv /dev/full") << QStringList{"--csv", "/dev/full"} << int(Stdout::Pipe)
                                          << QStringLiteral("«/dev/full»") << ENOSPC;
+        QTest::newRow("--xlsx /dev/full") << QStringList{"--xlsx", "/dev/full"} << int(Stdout::Pipe)
+                                          << QStringLiteral("«/dev/full»") << ENOSPC;
+        QTest::newRow("--xlsx - onto /dev/full") << QStringList{"--xlsx", "-"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("texts onto /dev/full") << QStringList() << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--json onto /dev/full") << QStringList{"--json"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--csv - onto /dev/full") << QStringList{"--csv", "-"} << int(Stdout::File) << out << ENOSPC;
@@ -406,24 +466,34 @@ private slots:
         }
     }
 
-    // A full disk leaves the old CSV as it was, and no new file half made.
+    // A full disk leaves the old file as it was, and no new file half made.
+    void fullFileSystemKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("--csv") << QStringList{"--csv"} << "traffic.csv";
+        QTest::newRow("--csv excel-ru") << QStringList{"--csv-dialect", "excel-ru", "--csv"} << "traffic.csv";
+        QTest::newRow("--xlsx") << QStringList{"--xlsx"} << "traffic.xlsx";
+    }
     void fullFileSystemKeepsTheOldFile()
     {
+        QFETCH(QStringList, option);
+        QFETCH(QString, name);
         SmallTmpfs fs;
         if (!fs.unavailable().isEmpty())
             QSKIP(qPrintable(fs.unavailable()));
-        const QString csv = fs.path() + QStringLiteral("/traffic.csv");
-        QCOMPARE(runRaw(traffic(week() + QStringList{"--csv", csv})).status, 0);
-        const QByteArray before = checksum(csv);
-        QVERIFY(QFileInfo(csv).size() > 0);
+        const QString file = fs.path() + QLatin1Char('/') + name;
+        QCOMPARE(runRaw(traffic(week() + option + QStringList{file})).status, 0);
+        const QByteArray before = checksum(file);
+        QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(fs.fill());
-        const RawRun r = runRaw(traffic(week() + QStringList{"--csv", csv, "--compare", "weeks"}));
+        const RawRun r = runRaw(traffic(week() + QStringList{"--compare", "weeks"} + option + QStringList{file}));
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("«%1»").arg(csv)) && r.err.contains(reason(ENOSPC)), qPrintable(r.err));
-        QCOMPARE(checksum(csv), before);
-        const RawRun n = runRaw(traffic(week() + QStringList{"--csv", fs.path() + QStringLiteral("/new.csv")}));
+        QVERIFY2(r.err.contains(QStringLiteral("«%1»").arg(file)) && r.err.contains(reason(ENOSPC)), qPrintable(r.err));
+        QCOMPARE(checksum(file), before);
+        const RawRun n = runRaw(traffic(week() + option + QStringList{fs.path() + QStringLiteral("/new.out")}));
         QCOMPARE(n.status, 1);
-        QCOMPARE(entries(fs.path()), QStringList({QStringLiteral("filler"), QStringLiteral("traffic.csv")}));
+        QCOMPARE(entries(fs.path()), QStringList({QStringLiteral("filler"), name}));
     }
 
     // The printed traffic page is not in this build: --pdf ends with status 1 and says so,

@@ -1,0 +1,202 @@
+#include "report/TableExport.h"
+
+#include "data/ResultGridModel.h"
+#include "data/ResultQuery.h"
+
+#include "../common/XlsxParts.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TableExport::Dialect;
+using TableExport::Kind;
+using TableExport::Table;
+
+Q_DECLARE_METATYPE(TableExport::Dialect)
+
+namespace {
+
+// A day-by-day result as the statement returns it: days, counts, minutes and durations.
+ResultQuery *dayResult(QObject *parent)
+{
+    auto *q = new ResultQuery(parent);
+    q->setRows({QStringLiteral("CDATE"), QStringLiteral("I"), QStringLiteral("TMI"), QStringLiteral("O")},
+               {{QStringLiteral("2001-12-01"), 28360.57, QStringLiteral("00:04:48"), qlonglong(1234567)},
+                {QStringLiteral("2001-12-02"), QVariant(), QStringLiteral("a;b\tc"), 0.5},
+                {QStringLiteral("2001-12-03"), -3.0, QStringLiteral("say \"hi\""), qlonglong(74951234567LL)}});
+    return q;
+}
+
+} // namespace
+
+class tst_TableExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void kindsComeFromTheValues()
+    {
+        ResultQuery *q = dayResult(this);
+        const Table t = TableExport::fromResult(*q);
+        QCOMPARE(t.columns, QStringList({"CDATE", "I", "TMI", "O"}));
+        // I's first value is a number although its second is null.
+        QCOMPARE(t.kinds, QList<Kind>({Kind::Date, Kind::Number, Kind::Text, Kind::Number}));
+        QCOMPARE(t.rows.size(), 3);
+    }
+
+    // The clipboard's text is the grid's text of every cell, whatever the default locale.
+    void tsvHasTheGridsTexts()
+    {
+        ResultQuery *q = dayResult(this);
+        const Table t = TableExport::fromResult(*q);
+        const QString text = TableExport::tsv(t);
+        QCOMPARE(text, QStringLiteral("CDATE\tI\tTMI\tO\n"
+                                      "01.12.2001\t28360,57\t00:04:48\t1234567\n"
+                                      "02.12.2001\t\t\"a;b\tc\"\t0,5\n"
+                                      "03.12.2001\t-3\t\"say \"\"hi\"\"\"\t74951234567\n"));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(1).split(QLatin1Char('\t')).at(1), ResultGridModel::displayText(q->value(0, 1)));
+        QCOMPARE(lines.at(1).split(QLatin1Char('\t')).at(0), ResultGridModel::displayText(q->value(0, 0)));
+
+        QLocale::setDefault(QLocale::c());
+        const QString inC = TableExport::tsv(t);
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(inC, text);
+    }
+
+    void selectionKeepsTheTablesOrder()
+    {
+        ResultQuery *q = dayResult(this);
+        const Table whole = TableExport::fromResult(*q);
+        // Given out of order, one cell twice, one outside the table: rows 0 and 2, columns
+        // 1 and 3, with (0, 3) not chosen.
+        const Table part = TableExport::selection(whole, {{2, 3}, {0, 1}, {2, 1}, {0, 1}, {7, 0}});
+        QCOMPARE(part.columns, QStringList({"I", "O"}));
+        QCOMPARE(part.kinds, QList<Kind>({Kind::Number, Kind::Number}));
+        QCOMPARE(TableExport::tsv(part), QStringLiteral("I\tO\n28360,57\t\n-3\t74951234567\n"));
+        QCOMPARE(TableExport::tsv(TableExport::selection(whole, {})), QStringLiteral("\n"));
+    }
+
+    void csvDialects_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("rfc") << Dialect::Rfc
+                             << QByteArray("CDATE,I,TMI,O\r\n"
+                                           "01.12.2001,28360.57,00:04:48,1234567\r\n"
+                                           "02.12.2001,,a;b\tc,0.5\r\n"
+                                           "03.12.2001,-3,\"say \"\"hi\"\"\",74951234567\r\n"
+                                           "\r\n"
+                                           "N,T\r\n"
+                                           "1.5,\"x,y\"\r\n");
+        QTest::newRow("excel-ru") << Dialect::ExcelRu
+                                  << QByteArray("\xEF\xBB\xBF"
+                                                "CDATE;I;TMI;O\r\n"
+                                                "01.12.2001;28360,57;00:04:48;1234567\r\n"
+                                                "02.12.2001;;\"a;b\tc\";0,5\r\n"
+                                                "03.12.2001;-3;\"say \"\"hi\"\"\";74951234567\r\n"
+                                                "\r\n"
+                                                "N;T\r\n"
+                                                "1,5;x,y\r\n");
+    }
+    void csvDialects()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(QByteArray, bytes);
+        ResultQuery *q = dayResult(this);
+        const Table second{QStringLiteral("b"),
+                           {QStringLiteral("N"), QStringLiteral("T")},
+                           {Kind::Number, Kind::Text},
+                           {{1.5, QStringLiteral("x,y")}}};
+        QCOMPARE(TableExport::csv({TableExport::fromResult(*q), second}, dialect), bytes);
+    }
+
+    void dialectNames()
+    {
+        QCOMPARE(TableExport::dialectNamed(QStringLiteral("rfc")), std::optional<Dialect>(Dialect::Rfc));
+        QCOMPARE(TableExport::dialectNamed(QStringLiteral("excel-ru")), std::optional<Dialect>(Dialect::ExcelRu));
+        QVERIFY(!TableExport::dialectNamed(QStringLiteral("excel")));
+        QVERIFY(!TableExport::dialectNamed(QStringLiteral("RFC")));
+    }
+
+    // Numbers as numbers, days as dates in DD.MM.YYYY, texts as shared strings, the header
+    // bold and frozen, the parameters in a sheet of their own.
+    void workbook()
+    {
+        ResultQuery *q = dayResult(this);
+        ReportChoices c;
+        c.kind = ReportChoices::DayByDay;
+        c.firstDay = 37226; // 01.12.2001
+        c.lastDay = 37256;
+        c.trunk = QStringLiteral("101");
+        c.excluded[5] = c.excluded[6] = true;
+        TableExport::Book book{{TableExport::fromResult(*q)}, TableExport::parameters(c, QStringLiteral("ООО «Связь»"), true)};
+        QByteArray bytes;
+        QString why;
+        QVERIFY2(TableExport::xlsx(book, &bytes, &why), qPrintable(why));
+        QVERIFY(bytes.startsWith("PK"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        QCOMPARE(xlsxSheetNames(path), QStringList({"Отчёт", "Параметры"}));
+        const XlsxCell header = xlsxCell(path, 1, QStringLiteral("B1"));
+        QCOMPARE(header.type, QStringLiteral("s"));
+        QCOMPARE(header.value, QStringLiteral("I"));
+        QVERIFY(xlsxBold(path, header.style));
+        const XlsxCell day = xlsxCell(path, 1, QStringLiteral("A2"));
+        QCOMPARE(day.type, QString());
+        QCOMPARE(day.value, QStringLiteral("37226"));
+        QCOMPARE(xlsxNumberFormat(path, day.style), QStringLiteral("dd.mm.yyyy"));
+        const XlsxCell number = xlsxCell(path, 1, QStringLiteral("B2"));
+        QCOMPARE(number.type, QString());
+        QCOMPARE(number.value.toDouble(), 28360.57);
+        QVERIFY(!xlsxBold(path, number.style));
+        QCOMPARE(xlsxCell(path, 1, QStringLiteral("D4")).value, QStringLiteral("74951234567"));
+        const XlsxCell duration = xlsxCell(path, 1, QStringLiteral("C2"));
+        QCOMPARE(duration.type, QStringLiteral("s"));
+        QCOMPARE(duration.value, QStringLiteral("00:04:48"));
+        QCOMPARE(xlsxCell(path, 1, QStringLiteral("C4")).value, QStringLiteral("say \"hi\""));
+        // The null stays an empty cell.
+        QCOMPARE(xlsxCell(path, 1, QStringLiteral("B3")).type, QStringLiteral("missing"));
+        const QString sheet1 = QString::fromUtf8(xlsxPart(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY2(sheet1.contains(QRegularExpression(QStringLiteral("<pane [^>]*ySplit=\"1\"[^>]*state=\"frozen\""))),
+                 qPrintable(sheet1.left(800)));
+
+        QCOMPARE(xlsxCell(path, 2, QStringLiteral("A1")).value, QStringLiteral("Параметр"));
+        QStringList lines;
+        for (int r = 2; r <= 12; ++r) {
+            const XlsxCell name = xlsxCell(path, 2, QStringLiteral("A%1").arg(r));
+            if (name.type == QLatin1String("missing"))
+                break;
+            lines << name.value + QStringLiteral(": ") + xlsxCell(path, 2, QStringLiteral("B%1").arg(r)).value;
+        }
+        QCOMPARE(lines, QStringList({"Период: 01.12.2001 – 31.12.2001", "Конец дня: нет", "Тип отчета: По дням",
+                                     "Подсчёт: по длительности", "Компания: ООО «Связь»", "Транк: 101",
+                                     "Роутинг: все", "Номер звонящего: все", "Номер телефона: все",
+                                     "Исключённые дни недели: Суббота, Воскресенье"}));
+    }
+
+    void workbookRefusesWhatASheetCannotHold()
+    {
+        Table t{QStringLiteral("Отчёт"), {QStringLiteral("T")}, {Kind::Text}, {{QString(40000, QLatin1Char('x'))}}};
+        QByteArray bytes;
+        QString why;
+        QVERIFY(!TableExport::xlsx(TableExport::Book{{t}, {}}, &bytes, &why));
+        QVERIFY2(why.startsWith(QStringLiteral("Не удалось составить книгу Excel: ")), qPrintable(why));
+        t.title = QStringLiteral("a/b");
+        t.rows.clear();
+        QVERIFY(!TableExport::xlsx(TableExport::Book{{t}, {}}, &bytes, &why));
+        QVERIFY2(why.contains(QStringLiteral("a/b")), qPrintable(why));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TableExport)
+#include "tst_tableexport.moc"
