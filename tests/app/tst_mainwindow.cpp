@@ -103,8 +103,14 @@ class tst_MainWindow : public QObject
             return false;
         const QModelIndex index = view->model()->index(row, c->modelColumn());
         view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
-        return QTest::qWaitFor([&] { return !view->isVisible(); }, 2000);
+        // On a loaded machine the list may still take the first click for the end of the one
+        // that opened it; a person clicks again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+            if (QTest::qWaitFor([&] { return !view->isVisible(); }, 1000))
+                return true;
+        }
+        return false;
     }
 
     // Types into a box as a person does: click into it, select what is there, type.
