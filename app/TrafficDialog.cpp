@@ -327,6 +327,7 @@ void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *bef
     upper->append(now.busyHour, ys.last);
     upper->append(now.busyHour + 1, ys.last);
     auto *busy = new QAreaSeries(upper);
+    upper->setParent(busy); // an area series does not own the line that bounds it
     // Short names: the legend runs along the bottom of a narrow chart.
     busy->setName(QStringLiteral("ЧНН"));
     busy->setColor(QColor(255, 200, 120, 110));
