@@ -39,7 +39,9 @@ QString doubleText(double v, const QLocale &locale)
     return s;
 }
 
-bool isNumber(const QVariant &v)
+} // namespace
+
+bool ResultGridModel::isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -57,8 +59,6 @@ bool isNumber(const QVariant &v)
         return false;
     }
 }
-
-} // namespace
 
 ResultGridModel::ResultGridModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -111,7 +111,7 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: // an editable combo box over this model takes its text from here
         return displayText(v);
     case Qt::TextAlignmentRole:
-        if (isNumber(v))
+        if (ResultGridModel::isNumber(v))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:

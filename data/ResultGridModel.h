@@ -26,6 +26,8 @@ public:
 
     // The grid's text of a result value: days DD.MM.YYYY, numbers in the current
     // default locale without group separators, null as an empty text.
+    // Whether the value is one of the numbers a driver gives (integers of any width, doubles).
+    static bool isNumber(const QVariant &value);
     static QString displayText(const QVariant &value);
     // The same in the given locale's numbers.
     static QString displayText(const QVariant &value, const QLocale &locale);

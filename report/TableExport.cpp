@@ -29,28 +29,9 @@ const QLocale &russian()
     return locale;
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 Kind kindOf(const QVariant &v)
 {
-    if (isNumber(v))
+    if (ResultGridModel::isNumber(v))
         return Kind::Number;
     if (v.typeId() == QMetaType::QDate)
         return Kind::Date;
@@ -256,7 +237,7 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
                 const Kind kind = table.kinds.value(c, Kind::Text);
                 const lxw_row_t xr = lxw_row_t(r + 1);
                 const lxw_col_t xc = lxw_col_t(c);
-                if (kind == Kind::Number && isNumber(v) && std::isfinite(v.toDouble())) {
+                if (kind == Kind::Number && ResultGridModel::isNumber(v) && std::isfinite(v.toDouble())) {
                     e = worksheet_write_number(ws, xr, xc, v.toDouble(), nullptr);
                     chars[c] = std::max(chars[c], int(russianText(v).size()));
                 } else if (kind == Kind::Date && v.typeId() == QMetaType::QDate && v.toDate().year() >= 1900) {
