@@ -271,7 +271,7 @@ HeadlessCommand::Status HeadlessCommand::checkOutputs()
 HeadlessCommand::Status HeadlessCommand::connect()
 {
     QString why;
-    if (!m_dmc.load(m_settings, &m_connector, nullptr, &m_errors, &why))
+    if (!m_dmc.load(m_settings, &m_connector, nullptr, &m_errors, &why, TDMC::InitialResult::LeftClosed))
         return failed(why);
     return std::nullopt;
 }

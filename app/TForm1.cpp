@@ -170,7 +170,6 @@ TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
     : QWidget(parent)
     , m_dmc(dmc)
     , m_errors(errors)
-    , m_reports(std::make_unique<PrintReports>(dmc->OCIQuery2))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Приложение \"АТС\""));
@@ -179,6 +178,13 @@ TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
+
+PrintReports *TForm1::reports() const
+{
+    if (!m_reports)
+        m_reports = std::make_unique<PrintReports>(m_dmc->OCIQuery2);
+    return m_reports.get();
+}
 
 void TForm1::buildControls()
 {
@@ -726,11 +732,11 @@ void TForm1::Button6Click()
 
 void TForm1::printReport()
 {
-    Report &report = m_reports->choose(typeRepIndex());
+    Report &report = reports()->choose(typeRepIndex());
     PrintReports::setVariables(report, m_printed.calling, m_printed.trunk, m_printed.firstDay, m_printed.lastDay,
                                m_printed.callCount);
-    if (!m_reports->loadError.isEmpty()) {
-        m_errors->showMessage(m_reports->loadError);
+    if (!reports()->loadError.isEmpty()) {
+        m_errors->showMessage(reports()->loadError);
         return;
     }
     // A result that cannot be opened is a database error, shown as such; no preview.
@@ -804,7 +810,7 @@ void TForm1::trafficAnalysis()
         return;
     }
     m_busy = true;
-    TrafficDialog dialog(*m_lastChoices, m_dmc, m_errors, m_reports.get(), this);
+    TrafficDialog dialog(*m_lastChoices, m_dmc, m_errors, reports(), this);
     if (dialog.run())
         dialog.exec();
     m_busy = false;

@@ -98,8 +98,9 @@ public:
     // "Анализ нагрузки…": the traffic figures of the last report's choices in their dialog.
     void trafficAnalysis();
 
-    // The report components; the window owns them.
-    PrintReports *reports() const { return m_reports.get(); }
+    // The report components; the window owns them. Made at their first use: the window's
+    // first paint does not wait for the templates.
+    PrintReports *reports() const;
     // The action of the grid's and the chart's context menus, with its shortcut.
     QAction *trafficAction() const { return m_trafficAction; }
     static QKeySequence trafficShortcut();
@@ -158,5 +159,5 @@ private:
     QAction *m_copyAction = nullptr;
     QAction *m_saveAction = nullptr;
     QMenu *m_contextMenu = nullptr;
-    std::unique_ptr<PrintReports> m_reports;
+    mutable std::unique_ptr<PrintReports> m_reports;
 };

@@ -1,14 +1,17 @@
 #include "app/ReportCommand.h"
 #include "app/Startup.h"
 #include "app/TrafficCommand.h"
+#include "app/window/WindowModule.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,6 +58,36 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     return status;
 }
 
+// The window's module, found from the program's own file, never from the working folder or
+// the environment: in the installed layout (ATS_WINDOW_MODULE_DIR, relative to the folder of
+// the program), else beside the program, as in the build tree.
+int runWindowModule(int argc, char *argv[])
+{
+    const char *name = ATS_WINDOW_MODULE_NAME;
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
+    folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
+    const std::string candidates[] = {folder + "/" ATS_WINDOW_MODULE_DIR "/" + name, folder + "/" + name};
+    const std::string *found = nullptr;
+    for (const std::string &candidate : candidates) {
+        if (!folder.empty() && ::access(candidate.c_str(), F_OK) == 0) {
+            found = &candidate;
+            break;
+        }
+    }
+    void *module = found ? ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    const auto entry = module ? reinterpret_cast<AtsWindowMain>(::dlsym(module, ATS_WINDOW_MODULE_ENTRY)) : nullptr;
+    if (!entry) {
+        const char *why = module || found ? ::dlerror() : nullptr;
+        std::fprintf(stderr, "ats-report: окно программы открыть нельзя: не загружается %s: %s\n",
+                     found ? found->c_str() : candidates[0].c_str(), why ? why : std::strerror(ENOENT));
+        return 1;
+    }
+    // The module stays loaded to the end of the process.
+    return entry(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,6 +110,5 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QApplication app(argc, argv);
-    return Startup::runWindow(app);
+    return runWindowModule(argc, argv);
 }

@@ -95,10 +95,18 @@ TDMC::Login TDMC::ensureConnected(QString *fatal)
     return Login::Fatal;
 }
 
+QList<ResultQuery *> TDMC::queriesAtLoad() const
+{
+    if (m_initial == InitialResult::LeftClosed)
+        return {QTRN, QHoldings};
+    return {QTRN, OCIQuery2, QHoldings};
+}
+
 bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
-                ErrorDisplay *errors, QString *fatal)
+                ErrorDisplay *errors, QString *fatal, InitialResult initial)
 {
     m_settings = settings;
+    m_initial = initial;
     // An embedded file needs no password: none is kept.
     if (m_settings.isEmbedded())
         wipeSecret(m_settings.password);
@@ -117,7 +125,7 @@ bool TDMC::load(const ConnectionSettings &settings, Connector *connector, LoginP
         *fatal = why;
         return false;
     }
-    for (ResultQuery *q : {QTRN, OCIQuery2, QHoldings}) {
+    for (ResultQuery *q : queriesAtLoad()) {
         const Login l = ensureConnected(&why);
         if (l == Login::Fatal) {
             *fatal = why;
@@ -169,7 +177,7 @@ void TDMC::noteError(const DbError &error)
 
 void TDMC::DataModuleCreate()
 {
-    for (ResultQuery *q : {QTRN, OCIQuery2, QHoldings}) {
+    for (ResultQuery *q : queriesAtLoad()) {
         if (q->isOpen())
             continue;
         QString why;

@@ -3,6 +3,7 @@
 #include "data/Settings.h"
 #include "data/ResultQuery.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -25,12 +26,18 @@ public:
     ResultGridModel *dtsrcOCIQuery2;
     ResultGridModel *DSHoldings;
 
-    // Connects (with the login prompt for server drivers), opens the three queries and
-    // runs DataModuleCreate. Returns false on a start-up failure, with its message:
-    // the program then ends with status 1. The connector, prompt and error display are kept
-    // for later logins and must outlive the module.
+    // Whether loading runs the result query's stored initial statement. The window shows
+    // its rows until the first report; a command without a window runs its own statement
+    // and has no use for them, so it leaves the result query closed.
+    enum class InitialResult { Opened, LeftClosed };
+
+    // Connects (with the login prompt for server drivers), opens the three queries (the
+    // result query unless `initial` leaves it closed) and runs DataModuleCreate. Returns
+    // false on a start-up failure, with its message: the program then ends with status 1.
+    // The connector, prompt and error display are kept for later logins and must outlive
+    // the module.
     bool load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
-              ErrorDisplay *errors, QString *fatal);
+              ErrorDisplay *errors, QString *fatal, InitialResult initial = InitialResult::Opened);
 
     void DataModuleCreate();
 
@@ -59,10 +66,13 @@ public:
 private:
     enum class Login { Connected, Cancelled, Fatal };
     Login ensureConnected(QString *fatal);
+    // The queries load() and DataModuleCreate open, in their order.
+    QList<ResultQuery *> queriesAtLoad() const;
 
     ConnectionSettings m_settings;
     Connector *m_connector = nullptr;
     LoginPrompt *m_prompt = nullptr;
     ErrorDisplay *m_errors = nullptr;
     bool m_connected = false;
+    InitialResult m_initial = InitialResult::Opened;
 };

@@ -701,6 +701,50 @@ private slots:
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595 pts (A4)")));
     }
 
+    // The commands without a window load neither Qt Widgets nor Qt Charts nor Qt Print
+    // Support, a PDF included; the window's module loads them.
+    void librariesLoaded_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after --config
+        QTest::addColumn<QString>("command");  // empty: the window
+        QTest::addColumn<int>("status");
+        const QStringList week{"--from", "03.12.2001", "--to", "09.12.2001"};
+        QTest::newRow("report") << week << "report" << 0;
+        QTest::newRow("report, CSV") << week + QStringList{"--csv", "-"} << "report" << 0;
+        QTest::newRow("report, PDF") << week + QStringList{"--pdf", "-"} << "report" << 0;
+        QTest::newRow("report, statement") << week + QStringList{"--sql"} << "report" << 0;
+        QTest::newRow("traffic") << week << "traffic" << 0;
+        QTest::newRow("traffic, PDF") << week + QStringList{"--pdf", "-"} << "traffic" << 0;
+        QTest::newRow("window") << QStringList{"--bogus"} << QString() << 2;
+    }
+
+    void librariesLoaded()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, command);
+        QFETCH(int, status);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        QStringList all{QStringLiteral("--config"), m_ini};
+        if (!command.isEmpty())
+            all.prepend(command);
+        const RawRun r = runRaw(all + args, Stdout(), QString(), env);
+        QCOMPARE(r.status, status);
+        if (status == 0)
+            QVERIFY(!r.out.isEmpty());
+        const QStringList loaded = loadedLibraries(r.err);
+        const bool window = command.isEmpty();
+        QStringList needed{"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Sql.so.6"};
+        if (!window)
+            needed << QStringLiteral("libqsqlite.so"); // the window stops at its arguments
+        for (const QString &library : needed)
+            QVERIFY2(loaded.contains(library), qPrintable(library + QStringLiteral(" not in ") + loaded.join(' ')));
+        for (const char *widgets : {"libQt6Widgets.so.6", "libQt6Charts.so.6", "libQt6PrintSupport.so.6",
+                                    "libQt6OpenGLWidgets.so.6", "libats-report-window.so"})
+            QVERIFY2(loaded.contains(QLatin1String(widgets)) == window,
+                     qPrintable(widgets + QLatin1String(window ? " not in " : " in ") + loaded.join(' ')));
+    }
+
     // Without a display the window says so and ends with status 1, where Qt would abort.
     void windowWithoutDisplay_data()
     {

@@ -5,7 +5,9 @@
 #include "data/TDMC.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -83,6 +85,17 @@ inline Run runCommand(const QStringList &args,
         p.kill();
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), t.elapsed()};
+}
+
+// The shared libraries a run loaded, by file name, from the dynamic loader's trace on
+// standard error (LD_DEBUG=libs): its lines "calling init: /path/libX.so.N".
+inline QStringList loadedLibraries(const QString &trace)
+{
+    QStringList names;
+    static const QRegularExpression init(QStringLiteral("calling init: (\\S+)"));
+    for (auto it = init.globalMatch(trace); it.hasNext();)
+        names << QFileInfo(it.next().captured(1)).fileName();
+    return names;
 }
 
 // Where a run's standard output goes.

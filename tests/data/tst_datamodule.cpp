@@ -135,6 +135,36 @@ private slots:
         QVERIFY(dmc.holdingName(7).isEmpty());
     }
 
+    // A command without a window leaves the result query closed: the stored initial
+    // statement is not run (a file without v_ats_2 loads), the lists are read as always and
+    // the result query runs a statement of its own afterwards.
+    void loadWithoutInitialResult()
+    {
+        FixtureDb fx(QStringList{QStringLiteral("v_ats_2")});
+        fx.addStandardLists();
+        TDMC dmc;
+        SqlConnector c;
+        RecordingErrors errors;
+        QString fatal;
+        QVERIFY2(dmc.load(embedded(fx.path()), &c, nullptr, &errors, &fatal, TDMC::InitialResult::LeftClosed),
+                 qPrintable(fatal));
+        QVERIFY(errors.shown.isEmpty());
+        QVERIFY(dmc.QTRN->isOpen());
+        QVERIFY(dmc.QHoldings->isOpen());
+        QVERIFY(!dmc.OCIQuery2->isOpen());
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 0);
+        QCOMPARE(dmc.holdingName(1), QStringLiteral("ООО «Связь»"));
+        // DataModuleCreate, run again, keeps it closed too.
+        dmc.DataModuleCreate();
+        QVERIFY(!dmc.OCIQuery2->isOpen());
+        QVERIFY(errors.shown.isEmpty());
+
+        dmc.OCIQuery2->setSql(QStringLiteral("select count(*) from vedun_holding"));
+        DbError e;
+        QVERIFY2(dmc.OCIQuery2->open(&e), qPrintable(e.text()));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
+    }
+
     void startUpFailures_data()
     {
         QTest::addColumn<QString>("skip");

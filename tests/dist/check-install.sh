@@ -20,6 +20,7 @@ for f in bin/ats-report bin/ats-demo-db \
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -f "$prefix/lib/ats-report/ats_functions.so" ] || fail "not installed: lib/ats-report/ats_functions.so"
+[ -f "$prefix/lib/ats-report/libats-report-window.so" ] || fail "not installed: lib/ats-report/libats-report-window.so"
 examples="$prefix/share/doc/ats-report/examples"
 for f in ats-report-weekly.service ats-report-weekly.timer; do
   [ -f "$examples/$f" ] || fail "not installed: share/doc/ats-report/examples/$f"
@@ -60,6 +61,12 @@ done <"$tmp/report.opts"
 while read -r o; do
   documents "$tmp/ats-demo-db.1" "$o" || fail "ats-demo-db.1 does not document $o"
 done <"$tmp/demo.opts"
+
+# The installed program finds its window's module: the window's own argument check answers.
+set +e
+out="$("$prefix/bin/ats-report" --bogus 2>&1)"; rc=$?
+set -e
+[ "$rc" -eq 2 ] && [[ "$out" == *"unknown argument --bogus"* ]] || fail "the installed window: status $rc, '$out'"
 
 # No file beside an installed program: the demo database is the user's own.
 demo="$XDG_DATA_HOME/ats-report/ats-demo.db"

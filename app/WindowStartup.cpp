@@ -1,0 +1,59 @@
+#include "app/WindowStartup.h"
+
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "data/Connector.h"
+#include "data/Settings.h"
+#include "data/TDMC.h"
+#include "data/gui/ErrorDialog.h"
+#include "data/gui/LoginDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+int WindowStartup::run(QApplication &app, Mode mode)
+{
+    Startup::setUpLocaleAndFonts();
+    QString configFile;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--config") && i + 1 < args.size()) {
+            configFile = args.at(++i);
+        } else if (args.at(i).startsWith(QLatin1String("--config="))) {
+            configFile = args.at(i).mid(9);
+        } else {
+            std::fprintf(stderr, "ats-report: unknown argument %s\n%s", qPrintable(args.at(i)), Startup::programHelp());
+            return 2;
+        }
+    }
+
+    ConnectionSettings settings;
+    QString why;
+    if (!Settings::load(configFile, &settings, &why)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), why);
+        return 1;
+    }
+    if (!settings.warning.isEmpty())
+        QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"), settings.warning);
+
+    ErrorDialog errors;
+    LoginDialog login;
+    SqlConnector connector;
+    TDMC dmc;
+    if (!dmc.load(settings, &connector, &login, &errors, &why)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), why);
+        return 1;
+    }
+    TForm1 form(&dmc, &errors);
+    errors.setParent(&form);
+    form.FormCreate();
+    form.show();
+    if (mode == ReturnWhenShown) {
+        // The show and the first paint are posted events.
+        QCoreApplication::processEvents();
+        return 0;
+    }
+    return app.exec();
+}

@@ -1,0 +1,11 @@
+#include "app/window/WindowModule.h"
+
+#include "app/WindowStartup.h"
+
+#include <QApplication>
+
+extern "C" __attribute__((visibility("default"))) int ats_report_window_main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    return WindowStartup::run(app);
+}
