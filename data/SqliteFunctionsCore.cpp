@@ -13,9 +13,48 @@ SQLITE_EXTENSION_INIT3
 #include <cstdio>
 #include <system_error>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ATS_CLEAR_UPPER_VECTORS 1
+#endif
+
 namespace {
 
 using SqliteFunctionsCore::Quote;
+
+#ifdef ATS_CLEAR_UPPER_VECTORS
+// Qt 6.4's qHash of keys shorter than 16 bytes runs 256-bit code on processors with VAES and
+// AVX-512 and returns without vzeroupper, so after any Qt call that hashes a short string
+// (QSqlDatabase::drivers() among them) the upper halves of the vector registers stay in use, and
+// the program's statements start in that state where a plain process does not. On processors
+// that charge for it, the legacy-SSE instructions of SQLite's loop (its integer-to-double
+// conversions, glibc's copies of sorter records) then run slower: the day-by-day reports took
+// 1.5 times as long in the program as the same statement in a plain process. SQLite calls these
+// functions as a statement starts (the period's bounds) and on its rows, so each clears the
+// upper halves as it returns. vzeroupper needs AVX: decided once at start-up.
+__attribute__((target("avx"))) void clearUpperVectors()
+{
+    _mm256_zeroupper();
+}
+
+const bool g_hasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+struct ClearUpperVectorsOnExit
+{
+    ~ClearUpperVectorsOnExit()
+    {
+        if (g_hasAvx)
+            clearUpperVectors();
+    }
+};
+#else
+struct ClearUpperVectorsOnExit
+{
+};
+#endif
 
 // A number as a decimal numeral: |value| = intDigits.fracDigits, no leading zeros in intDigits.
 struct Decimal
@@ -321,6 +360,7 @@ void resultText(sqlite3_context *context, const std::string &text)
 
 void sqlToDate(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    [[maybe_unused]] ClearUpperVectorsOnExit clear;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
@@ -337,6 +377,7 @@ void sqlToDate(sqlite3_context *context, int, sqlite3_value **argv)
 
 void sqlToChar(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    [[maybe_unused]] ClearUpperVectorsOnExit clear;
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -384,6 +425,7 @@ void sqlToChar(sqlite3_context *context, int, sqlite3_value **argv)
 
 void sqlFloor(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    [[maybe_unused]] ClearUpperVectorsOnExit clear;
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL:
         sqlite3_result_null(context);
