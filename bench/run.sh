@@ -19,7 +19,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 cmake -S "$here" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target ats-report ats-demo-db ats-bench ats-bench-startup \
-    ats-bench-bare-window >/dev/null
+    ats-bench-bare-window ats-bench-floor >/dev/null
 mkdir -p "$CACHE"
 
 key=$(cat "$here/data/schema_sqlite.sql" "$here/data/demo/DemoGenerator.cpp" | sha256sum | cut -c1-12)
@@ -44,6 +44,38 @@ db10=$(make_db calls-10m --seed 1 --calls-per-day 3340 --days 3920)  # 10.8 year
 demo=$(make_db demo)
 
 bench="$BUILD/bench/ats-bench"
+
+# now_ns: a monotonic-enough clock for whole processes of tens of milliseconds and more.
+now_ns() { date +%s%N; }
+
+# pair LABEL INI DB REPORT-OPTIONS...: the headless report and the floor process
+# (ats-bench-floor, the same statement) each started RUNS times in turn after one warm-up of
+# each; prints the medians of wall milliseconds and of the ratio pair by pair.
+pair() {
+    label=$1 ini=$2 db=$3
+    shift 3
+    stmt="$CACHE/pair-statement.sql"
+    "$BUILD/ats-report" report --config "$ini" "$@" --sql >"$stmt"
+    "$BUILD/ats-report" report --config "$ini" "$@" >/dev/null
+    "$BUILD/bench/ats-bench-floor" "$db" "$stmt" >/dev/null
+    i=0
+    while [ "$i" -lt "$RUNS" ]; do
+        t0=$(now_ns)
+        "$BUILD/ats-report" report --config "$ini" "$@" >/dev/null
+        t1=$(now_ns)
+        "$BUILD/bench/ats-bench-floor" "$db" "$stmt" >/dev/null
+        t2=$(now_ns)
+        echo "$(( (t1 - t0) / 1000 )) $(( (t2 - t1) / 1000 ))"
+        i=$((i + 1))
+    done | awk -v label="$label" '
+        function median(a, n,   i, j, t) {
+            for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+        }
+        { n++; p[n] = $1 / 1000; f[n] = $2 / 1000; r[n] = $1 / $2 }
+        END { printf "%-28s program %9.1f ms  floor %9.1f ms  program/floor %5.2f\n", label, median(p, n), median(f, n), median(r, n) }'
+}
+
 out="$BUILD/bench-results.txt"
 {
     echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
@@ -54,6 +86,18 @@ out="$BUILD/bench-results.txt"
     echo "   path = the window's Button2Click; p/f = path/floor, f/c = floor/count; medians of $RUNS runs"
     "$bench" report "$db1" 1M "$RUNS"
     "$bench" report "$db10" 10M "$RUNS" | tail -n +2
+    echo
+    echo "== whole processes on 10M: the headless report against the floor process (the same statement,"
+    echo "   SQLite and the SQL functions alone), in turn; medians of $RUNS pairs"
+    for kind in day hour; do
+        for calls in "" --calls; do
+            for period in "01.01.2023 31.12.2023 year" "01.01.2014 31.12.2023 10-years"; do
+                set -- $period
+                pair "$kind ${calls:+calls }$3" "$CACHE/calls-10m.ini" "$db10" --kind "$kind" $calls \
+                    --from "$1" --to "$2"
+            done
+        done
+    done
     echo
     echo "== day count"
     "$bench" daycount "$db1" "$RUNS"
