@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -51,7 +52,9 @@ void Startup::setUpLocaleAndFonts()
     // the user set stays.
     if (qEnvironmentVariableIsEmpty("NLS_LANG"))
         qputenv("NLS_LANG", "RUSSIAN_RUSSIA.AL32UTF8");
-    installFontSubstitutes();
+    // Fonts are for a GUI application: the window, or a command writing a PDF.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        installFontSubstitutes();
     // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once.
     static bool translated = false;
     if (!translated && QCoreApplication::instance()) {

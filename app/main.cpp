@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <memory>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -40,14 +43,21 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // Only a PDF is laid out in fonts; without one the command needs no GUI application and
+    // neither the platform plugin nor the system's fonts are read.
+    const bool pdf = std::any_of(args.cbegin(), args.cend(), [](const QString &a) {
+        return a == QLatin1String("--pdf") || a == QLatin1String("-pdf") || a.startsWith(QLatin1String("--pdf="))
+            || a.startsWith(QLatin1String("-pdf="));
+    });
     // Needs no display: the offscreen platform unless one is chosen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt takes its own options (-platform, -display, ...) from the arguments it is given;
     // the command's are all the command's, so Qt sees the program's name only.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
+    const std::unique_ptr<QCoreApplication> app(pdf ? new QGuiApplication(qtArgc, qtArgv)
+                                                    : new QCoreApplication(qtArgc, qtArgv));
     int status = command(args); // sets up the locale and fonts itself
     // The command writes its output itself, checked; whatever went through stdio is too.
     const int flushed = std::fflush(stdout) == 0 ? 0 : errno;

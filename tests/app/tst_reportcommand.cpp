@@ -712,6 +712,8 @@ private slots:
         QTest::newRow("report") << week << "report" << 0;
         QTest::newRow("report, CSV") << week + QStringList{"--csv", "-"} << "report" << 0;
         QTest::newRow("report, PDF") << week + QStringList{"--pdf", "-"} << "report" << 0;
+        QTest::newRow("report, PDF as --pdf=-") << week + QStringList{"--pdf=-"} << "report" << 0;
+        QTest::newRow("report, PDF as -pdf") << week + QStringList{"-pdf", "-"} << "report" << 0;
         QTest::newRow("report, statement") << week + QStringList{"--sql"} << "report" << 0;
         QTest::newRow("traffic") << week << "traffic" << 0;
         QTest::newRow("traffic, PDF") << week + QStringList{"--pdf", "-"} << "traffic" << 0;
@@ -743,6 +745,14 @@ private slots:
                                     "libQt6OpenGLWidgets.so.6", "libats-report-window.so"})
             QVERIFY2(loaded.contains(QLatin1String(widgets)) == window,
                      qPrintable(widgets + QLatin1String(window ? " not in " : " in ") + loaded.join(' ')));
+        if (window)
+            return;
+        // A command reads the platform and the system's fonts only for a PDF.
+        const bool pdf = args.contains(QStringLiteral("-pdf")) || args.contains(QStringLiteral("--pdf"))
+            || args.contains(QStringLiteral("--pdf=-"));
+        QVERIFY2(loaded.contains(QStringLiteral("libqoffscreen.so")) == pdf, qPrintable(loaded.join(' ')));
+        if (pdf)
+            QVERIFY(r.out.startsWith("%PDF-"));
     }
 
     // Without a display the window says so and ends with status 1, where Qt would abort.
