@@ -10,6 +10,7 @@
 // else as text). The statement is run RUNS times (default 1) on a read-only connection, every
 // column of every row read; the output is the rows, a checksum of the values and, for more than
 // one run, the median milliseconds of a run.
+#include "StepRows.h"
 #include "data/SqliteFunctionsCore.h"
 
 #include <sqlite3.h>
@@ -90,29 +91,8 @@ long long runOnce(sqlite3 *db, const std::string &sql, const std::vector<Bind> &
         return -1;
     }
     long long rows = 0;
-    double sum = 0;
-    const int n = sqlite3_column_count(stmt);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                sum += double(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                sum += sqlite3_column_double(stmt, i);
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_bytes(stmt, i) + (sqlite3_column_text(stmt, i) ? 0 : 1);
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    const int rc = stepRows(stmt, &rows, checksum);
     sqlite3_finalize(stmt);
-    *checksum = sum;
     return rc == SQLITE_DONE ? rows : -1;
 }
 

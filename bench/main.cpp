@@ -18,6 +18,7 @@
 // Every figure is the median of RUNS runs after one warm-up run.
 
 #include "SampleSet.h"
+#include "StepRows.h"
 
 #include "app/TForm1.h"
 #include "data/Connector.h"
@@ -162,39 +163,10 @@ public:
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             return -1;
         }
-        for (const BoundValue &b : binds) {
-            const int i = sqlite3_bind_parameter_index(stmt, (":" + b.name.toUtf8()).constData());
-            if (i == 0)
-                continue;
-            if (b.value.isNull())
-                sqlite3_bind_null(stmt, i);
-            else if (b.value.typeId() == QMetaType::QString)
-                sqlite3_bind_text(stmt, i, b.value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_int64(stmt, i, b.value.toLongLong());
-        }
-        qint64 rows = 0;
+        bindAll(stmt, binds);
+        long long rows = 0;
         double sum = 0;
-        const int n = sqlite3_column_count(stmt);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            ++rows;
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_INTEGER:
-                    sum += double(sqlite3_column_int64(stmt, i));
-                    break;
-                case SQLITE_FLOAT:
-                    sum += sqlite3_column_double(stmt, i);
-                    break;
-                case SQLITE_TEXT:
-                    sum += sqlite3_column_bytes(stmt, i) + (sqlite3_column_text(stmt, i) ? 0 : 1);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
+        const int rc = stepRows(stmt, &rows, &sum);
         if (rc != SQLITE_DONE) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             rows = -1;
@@ -214,13 +186,7 @@ public:
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             return lines;
         }
-        for (const BoundValue &b : binds) {
-            const int i = sqlite3_bind_parameter_index(stmt, (":" + b.name.toUtf8()).constData());
-            if (i > 0 && b.value.typeId() == QMetaType::QString)
-                sqlite3_bind_text(stmt, i, b.value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            else if (i > 0)
-                sqlite3_bind_int64(stmt, i, b.value.toLongLong());
-        }
+        bindAll(stmt, binds);
         while (sqlite3_step(stmt) == SQLITE_ROW)
             lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
         sqlite3_finalize(stmt);
@@ -228,6 +194,22 @@ public:
     }
 
 private:
+    // The statement's values as the program binds them on SQLite.
+    static void bindAll(sqlite3_stmt *stmt, const QList<BoundValue> &binds)
+    {
+        for (const BoundValue &b : binds) {
+            const int i = sqlite3_bind_parameter_index(stmt, (":" + b.name.toUtf8()).constData());
+            if (i == 0)
+                continue;
+            if (b.value.isNull())
+                sqlite3_bind_null(stmt, i);
+            else if (b.value.typeId() == QMetaType::QString)
+                sqlite3_bind_text(stmt, i, b.value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(stmt, i, b.value.toLongLong());
+        }
+    }
+
     sqlite3 *m_db = nullptr;
     QString m_error;
 };
