@@ -16,6 +16,7 @@
 #include "../common/SessionDrop.h"
 #include "../common/PreparedTexts.h"
 #include "../common/TestSupport.h"
+#include "../common/WindowUnderTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,20 +124,14 @@ class tst_DayHours : public QObject
     {
         m_form.reset();
         m_dmc.reset();
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        dropDefaultConnection();
     }
 
     void start()
     {
         closeAll();
-        m_dmc = std::make_unique<TDMC>();
-        QString fatal;
-        QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &fatal), qPrintable(fatal));
-        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
-        m_form->FormCreate();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QString why;
+        QVERIFY2(showWindow(m_fx->path(), &m_errors, &m_dmc, &m_form, &why), qPrintable(why));
     }
 
     // The first week of December 2001 as set in the boxes, "Сформировать" clicked.

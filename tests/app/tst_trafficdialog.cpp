@@ -8,6 +8,7 @@
 
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
+#include "../common/WindowUnderTest.h"
 
 #include <QAction>
 #include <QAreaSeries>
@@ -46,8 +47,7 @@ class tst_TrafficDialog : public QObject
     {
         m_form.reset();
         m_dmc.reset();
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        dropDefaultConnection();
         m_fx.reset();
         m_fx = std::make_unique<FixtureDb>();
         m_fx->exec(QStringLiteral("INSERT INTO ATS_DB VALUES (10, 100), (20, 100)"));
@@ -58,13 +58,8 @@ class tst_TrafficDialog : public QObject
         }
         m_fx->addCall(QStringLiteral("2001-11-05 12:00:00"), 1800, 0, 1, 10);
         m_fx->addCall(QStringLiteral("2001-11-06 12:00:00"), 1800, 0, 1, 10);
-        m_dmc = std::make_unique<TDMC>();
-        QString fatal;
-        QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &fatal), qPrintable(fatal));
-        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
-        m_form->FormCreate();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QString why;
+        QVERIFY2(showWindow(m_fx->path(), &m_errors, &m_dmc, &m_form, &why), qPrintable(why));
         m_errors.shown.clear();
     }
 

@@ -9,6 +9,7 @@
 #include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
 #include "../common/TestSupport.h"
+#include "../common/WindowUnderTest.h"
 #include "../common/XlsxParts.h"
 
 #include <QAbstractButton>
@@ -46,21 +47,15 @@ class tst_WindowExport : public QObject
     {
         m_form.reset();
         m_dmc.reset();
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        dropDefaultConnection();
         m_fx.reset();
         m_fx = std::make_unique<FixtureDb>();
         m_fx->addStandardLists();
         m_fx->addCall(QStringLiteral("2001-12-03 10:00:00"), 3725, 61);
         m_fx->addCall(QStringLiteral("2001-12-04 12:00:00"), 500, 500, 2);
         m_fx->addCall(QStringLiteral("2001-12-05 11:00:00"), 90, 30, 1, 20);
-        m_dmc = std::make_unique<TDMC>();
-        QString fatal;
-        QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &fatal), qPrintable(fatal));
-        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
-        m_form->FormCreate();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QString why;
+        QVERIFY2(showWindow(m_fx->path(), &m_errors, &m_dmc, &m_form, &why), qPrintable(why));
         m_errors.shown.clear();
     }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -150,4 +151,12 @@ inline bool loadEmbedded(TDMC &dmc, const QString &file, ErrorDisplay *errors, Q
     s.database = file;
     static SqlConnector connector; // the data module keeps using it
     return dmc.load(s, &connector, nullptr, errors, fatal);
+}
+
+// The program's default connection closed and forgotten, so that the next data module
+// opens its own.
+inline void dropDefaultConnection()
+{
+    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
 }

@@ -51,12 +51,6 @@ void addCalls(FixtureDb &fx)
     fx.addCall(QStringLiteral("2001-12-05 00:00:00"), 90, 30, 1, 20);
 }
 
-void dropDefaultConnection()
-{
-    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-}
-
 } // namespace
 
 class tst_DbFaults : public QObject

@@ -168,12 +168,6 @@ private:
     QString m_why;
 };
 
-void dropDefaultConnection()
-{
-    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-}
-
 } // namespace
 
 class tst_WalFiles : public QObject
