@@ -8,10 +8,35 @@
 #include "data/gui/ErrorDialog.h"
 #include "data/gui/LoginDialog.h"
 
+#include "report/gui/ResultChart.h"
+
 #include <QApplication>
+#include <QChartView>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// The login dialog, made when a login first asks for it: the embedded database never does,
+// and a server's first login comes before the window is built.
+class LoginOnDemand : public LoginPrompt
+{
+public:
+    bool ask(QString &user, QString &password, QString &database) override
+    {
+        if (!m_dialog)
+            m_dialog = std::make_unique<LoginDialog>();
+        return m_dialog->ask(user, password, database);
+    }
+
+private:
+    std::unique_ptr<LoginDialog> m_dialog;
+};
+
+} // namespace
 
 int WindowStartup::run(QApplication &app, Mode mode)
 {
@@ -39,7 +64,7 @@ int WindowStartup::run(QApplication &app, Mode mode)
         QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"), settings.warning);
 
     ErrorDialog errors;
-    LoginDialog login;
+    LoginOnDemand login;
     SqlConnector connector;
     TDMC dmc;
     if (!dmc.load(settings, &connector, &login, &errors, &why)) {
@@ -54,6 +79,14 @@ int WindowStartup::run(QApplication &app, Mode mode)
         // The show and the first paint are posted events.
         QCoreApplication::processEvents();
         return 0;
+    }
+    if (mode == ReturnWhenComplete) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!form.DBChart1->findChild<QChartView *>() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the chart's own first paint
+        return form.DBChart1->findChild<QChartView *>() ? 0 : 1;
     }
     return app.exec();
 }

@@ -10,6 +10,7 @@ public:
     enum Mode {
         RunEventLoop,     // the program: runs until the window closes
         ReturnWhenShown,  // returns 0 as soon as the window has been shown and painted
+        ReturnWhenComplete, // returns 0 once what follows the first paint (the chart) is drawn too
     };
 
     // Reads the arguments (--config FILE), the settings, connects, loads the data module

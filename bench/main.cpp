@@ -740,34 +740,51 @@ int benchPrintWindow(const QString &file, int prints)
 
 int benchStartup(const QString &ini)
 {
+    // Each a new process, in turn, after one warm-up round: the program up to its first paint
+    // and up to the chart drawn after it, a bare Qt Widgets window, and the same bare window
+    // loading every library the program's window loads. Medians of wall times and of the
+    // ratios round by round.
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString app = dir + QStringLiteral("/ats-bench-startup");
-    const QString bare = dir + QStringLiteral("/ats-bench-bare-window");
-    SampleSet appMs, bareMs;
+    const struct { QString program; QStringList args; } runs[] = {
+        {dir + QStringLiteral("/ats-bench-startup"), {QStringLiteral("--config"), ini}},
+        {dir + QStringLiteral("/ats-bench-startup"), {QStringLiteral("--complete"), QStringLiteral("--config"), ini}},
+        {dir + QStringLiteral("/ats-bench-bare-window"), {}},
+        {dir + QStringLiteral("/ats-bench-bare-window-linked"), {}},
+    };
+    constexpr int kinds = int(sizeof runs / sizeof runs[0]);
+    SampleSet ms[kinds], toBare, toLinked, completeToBare;
     for (int r = 0; r <= g_runs; ++r) {
-        SampleSet a, b;
-        for (auto [program, args, set] : {std::tuple{app, QStringList{QStringLiteral("--config"), ini}, &a},
-                                          std::tuple{bare, QStringList{}, &b}}) {
+        double round[kinds] = {};
+        for (int k = 0; k < kinds; ++k) {
             QProcess p;
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             int code = -1;
-            set->time([&] {
-                p.start(program, args);
+            SampleSet one;
+            one.time([&] {
+                p.start(runs[k].program, runs[k].args);
                 p.waitForFinished(60000);
                 code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
             });
             if (code != 0) {
-                fail(QStringLiteral("%1 ended with %2").arg(program).arg(code));
+                fail(QStringLiteral("%1 ended with %2").arg(runs[k].program).arg(code));
                 return 1;
             }
+            round[k] = one.median();
         }
         if (r == 0)
             continue;
-        appMs.add(a.median());
-        bareMs.add(b.median());
+        for (int k = 0; k < kinds; ++k)
+            ms[k].add(round[k]);
+        toBare.add(round[0] / round[2]);
+        toLinked.add(round[0] / round[3]);
+        completeToBare.add(round[1] / round[2]);
     }
-    say("start-up to the main window shown: %.1f ms; a bare Qt window: %.1f ms; ratio %.2f\n", appMs.median(),
-        bareMs.median(), appMs.median() / bareMs.median());
+    say("start-up to the first paint: %.1f ms; to the chart drawn: %.1f ms; a bare Qt Widgets window: %.1f ms; "
+        "the bare window with the program's libraries: %.1f ms\n",
+        ms[0].median(), ms[1].median(), ms[2].median(), ms[3].median());
+    say("ratios (medians round by round): first paint / bare %.2f, first paint / bare with the libraries %.2f, "
+        "chart drawn / bare %.2f\n",
+        toBare.median(), toLinked.median(), completeToBare.median());
     return 0;
 }
 

@@ -19,7 +19,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 cmake -S "$here" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target ats-report ats-demo-db ats-bench ats-bench-startup \
-    ats-bench-bare-window ats-bench-floor >/dev/null
+    ats-bench-bare-window ats-bench-bare-window-linked ats-bench-floor >/dev/null
 mkdir -p "$CACHE"
 
 key=$(cat "$here/data/schema_sqlite.sql" "$here/data/demo/DemoGenerator.cpp" | sha256sum | cut -c1-12)

@@ -16,6 +16,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -30,6 +31,43 @@ constexpr int statusHeight = 19;
 
 } // namespace
 
+namespace {
+
+// Stands where the chart goes until the chart is built: its background, and after its first
+// paint a call to build the chart.
+class ChartPlaceholder : public QWidget
+{
+public:
+    ChartPlaceholder(ResultChart *owner, QWidget *parent)
+        : QWidget(parent)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, QColor(133, 133, 133));
+        gradient.setColorAt(1, Qt::white);
+        painter.fillRect(rect(), gradient);
+        if (!m_posted) {
+            m_posted = true;
+            QMetaObject::invokeMethod(m_owner, [owner = QPointer<ResultChart>(m_owner)] {
+                if (owner)
+                    owner->buildChart();
+            }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    ResultChart *m_owner;
+    bool m_posted = false;
+};
+
+} // namespace
+
 ResultChart::ResultChart(QWidget *parent)
     : QFrame(parent)
     , m_xColumn(QStringLiteral("CDATE"))
@@ -38,6 +76,34 @@ ResultChart::ResultChart(QWidget *parent)
     setFixedHeight(panelHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setSizeGripEnabled(false);
+    m_status->setFixedHeight(statusHeight);
+    for (int i = 0; i < 2; ++i) {
+        auto *label = new QLabel(m_status);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setIndent(2);
+        m_panels[i] = label;
+    }
+    m_panels[0]->setFixedWidth(200);
+    m_status->addWidget(m_panels[0], 0);
+    m_status->addWidget(m_panels[1], 1);
+
+    // Laying out and drawing the chart costs as much as the rest of the main window: the
+    // window shows first, with the chart's background in its place, and the chart follows.
+    m_placeholder = new ChartPlaceholder(this, this);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_placeholder, 1);
+    m_layout->addWidget(m_status);
+}
+
+void ResultChart::buildChart()
+{
+    if (m_chart)
+        return;
     m_chart = new QChart;
     m_chart->setTitle(QStringLiteral("Загруженность линии"));
     QFont titleFont(resolvedFontFamily(QStringLiteral("Arial")));
@@ -112,9 +178,10 @@ ResultChart::ResultChart(QWidget *parent)
     const double today = double(DayNumber::fromDate(QDate::currentDate()));
     m_axisDays->setRange(today - 1, today);
 
-    m_chart->addAxis(m_axisDays, Qt::AlignBottom);
+    QAbstractAxis *bottom = m_xIsDate ? static_cast<QAbstractAxis *>(m_axisDays) : m_axisHours;
+    m_chart->addAxis(bottom, Qt::AlignBottom);
     for (QLineSeries *s : m_series)
-        s->attachAxis(m_axisDays);
+        s->attachAxis(bottom);
 
     m_chart->legend()->setAlignment(Qt::AlignRight);
     m_chart->legend()->detachFromChart();
@@ -130,28 +197,15 @@ ResultChart::ResultChart(QWidget *parent)
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_status = new QStatusBar(this);
-    m_status->setObjectName(QStringLiteral("Status"));
-    m_status->setSizeGripEnabled(false);
-    m_status->setFixedHeight(statusHeight);
-    for (int i = 0; i < 2; ++i) {
-        auto *label = new QLabel(m_status);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setIndent(2);
-        m_panels[i] = label;
-    }
-    m_panels[0]->setFixedWidth(200);
-    m_status->addWidget(m_panels[0], 0);
-    m_status->addWidget(m_panels[1], 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_status);
+    delete m_layout->replaceWidget(m_placeholder, m_view);
+    delete m_placeholder;
+    m_placeholder = nullptr;
+    if (isVisible())
+        m_view->show();
 
     connect(m_chart, &QGraphicsWidget::geometryChanged, this, &ResultChart::layoutChart);
     connect(m_chart, &QChart::plotAreaChanged, this, &ResultChart::updateXTicks);
+    reload();
     updateXTicks();
 }
 
@@ -185,6 +239,8 @@ void ResultChart::useBottomAxis(bool dates)
 {
     const bool changed = dates != m_xIsDate;
     m_xIsDate = dates;
+    if (!m_chart)
+        return; // built with the axis chosen last, and the query's rows
     if (changed) {
         QAbstractAxis *from = dates ? static_cast<QAbstractAxis *>(m_axisHours) : m_axisDays;
         QAbstractAxis *to = dates ? static_cast<QAbstractAxis *>(m_axisDays) : m_axisHours;
@@ -201,21 +257,26 @@ void ResultChart::useBottomAxis(bool dates)
 
 QString ResultChart::bottomAxisTitle() const
 {
+    built();
     return m_xIsDate ? m_axisDays->titleText() : m_axisHours->titleText();
 }
 
 QLineSeries *ResultChart::series(int series) const
 {
+    built();
     return series >= 0 && series < 3 ? m_series[series] : nullptr;
 }
 
 QList<QPointF> ResultChart::points(int series) const
 {
+    built();
     return series >= 0 && series < 3 ? m_series[series]->points() : QList<QPointF>();
 }
 
 void ResultChart::reload()
 {
+    if (!m_chart)
+        return; // the chart reads the rows when it is built
     ChartScale::Lines lines;
     if (m_query && m_query->isOpen()) {
         const int columns[3] = {m_query->columnIndex(m_xColumn), m_query->columnIndex(QStringLiteral("I")),
@@ -326,6 +387,23 @@ void ResultChart::setPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < 2)
         m_panels[panel]->setText(text);
+}
+
+QChart *ResultChart::chart() const
+{
+    built();
+    return m_chart;
+}
+
+QChartView *ResultChart::chartView() const
+{
+    built();
+    return m_view;
+}
+
+void ResultChart::built() const
+{
+    const_cast<ResultChart *>(this)->buildChart();
 }
 
 QString ResultChart::panelText(int panel) const

@@ -15,6 +15,7 @@ class QLabel;
 class QLineSeries;
 class QStatusBar;
 class QValueAxis;
+class QVBoxLayout;
 class ResultQuery;
 
 // The chart panel at the bottom of the main window: incoming, outgoing and total load
@@ -46,8 +47,11 @@ public:
     // and the bottom axis hold the same numbers.
     QList<QPointF> points(int series) const;
     QLineSeries *series(int series) const;
-    QChart *chart() const { return m_chart; }
-    QChartView *chartView() const { return m_view; }
+    // The chart is built after the panel's first paint, or at once when one of these asks
+    // for it before that.
+    QChart *chart() const;
+    QChartView *chartView() const;
+    void buildChart();
 
     QStatusBar *statusBar() const { return m_status; }
     // Panels 0 (200 px, hints and progress) and 1 (the rest); other numbers are ignored.
@@ -57,6 +61,7 @@ public:
     void repaintStatus();
 
 private:
+    void built() const;
     void reload();
     void fitAxes(const ChartScale::Lines &lines);
     void updateXTicks();
@@ -75,6 +80,8 @@ private:
     QValueAxis *m_axisHours = nullptr;
     QCategoryAxis *m_axisDays = nullptr;
 
+    QWidget *m_placeholder = nullptr;
+    QVBoxLayout *m_layout = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_panels[2] = {};
     bool m_inLayout = false;

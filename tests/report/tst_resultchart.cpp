@@ -30,6 +30,7 @@ private slots:
     void singleRow();
     void statusBar();
     void drawsBothKinds();
+    void builtAfterTheFirstPaint();
     void dayLabels_data();
     void dayLabels();
 };
@@ -343,6 +344,44 @@ void tst_ResultChart::drawsBothKinds()
     query.setRows({"HON", "I", "TM I", "O", "TM O"}, hours);
     chart.setPanelText(1, QStringLiteral("Всего отобрано записей: 24"));
     checkDrawn(chart, QStringLiteral("hours"));
+}
+
+// The panel shows before its chart is built; the chart follows by itself, with the rows
+// and the axis it was given before it existed. Nothing here asks the panel for its chart,
+// which would build it at once.
+void tst_ResultChart::builtAfterTheFirstPaint()
+{
+    ResultQuery query;
+    Rows hours;
+    for (int h = 0; h < 24; ++h)
+        hours.append({qlonglong(h), 10.0 + h, QString(), 40.0 - h, QString()});
+    query.setRows({"HON", "I", "TM I", "O", "TM O"}, hours);
+    QWidget window;
+    window.resize(821, 281);
+    ResultChart chart(&window);
+    chart.setGeometry(0, 0, 821, 281);
+    chart.setQuery(&query);
+    chart.switchToHours();
+    QVERIFY(!chart.findChild<QChartView *>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTRY_VERIFY(chart.findChild<QChartView *>() && chart.findChild<QChartView *>()->isVisible());
+    QChartView *view = chart.findChild<QChartView *>();
+    QCOMPARE(view->geometry().width(), chart.contentsRect().width());
+    QCOMPARE(view->geometry().bottom() + 1, chart.statusBar()->geometry().top());
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    QCOMPARE(axes.first()->titleText(), QStringLiteral("Часы"));
+    const auto *in = qobject_cast<QLineSeries *>(view->chart()->series().value(ResultChart::In));
+    QVERIFY(in);
+    QCOMPARE(in->count(), 24);
+    QCOMPARE(in->at(23), QPointF(23, 33));
+    QTest::qWait(20);
+    const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect plot = view->chart()->plotArea().toRect().translated(view->pos());
+    QVERIFY(hasColour(image, plot, Qt::red));
+    QVERIFY(hasColour(image, plot, QColor(0, 128, 255)));
 }
 
 namespace {
