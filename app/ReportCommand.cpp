@@ -1,8 +1,7 @@
 #include "app/ReportCommand.h"
 
+#include "app/DocumentWriters.h"
 #include "app/HeadlessCommand.h"
-#include "print/PdfExport.h"
-#include "print/PrintReports.h"
 #include "report/TableExport.h"
 #include "report/DayCounter.h"
 #include "report/ReportRun.h"
@@ -101,7 +100,7 @@ Command::Status Command::writeXlsx()
         TableExport::parameters(m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), true)};
     QByteArray bytes;
     QString why;
-    if (!TableExport::xlsx(book, &bytes, &why))
+    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
         return failed(why);
     return writeOutput(m_xlsx, bytes);
 }
@@ -111,17 +110,9 @@ Command::Status Command::writePdf()
 {
     if (m_pdf.isEmpty())
         return std::nullopt;
-    const ReportChoices &c = m_choices;
-    PrintReports reports(m_dmc.OCIQuery2);
-    Report &report = reports.choose(c.kind);
-    PrintReports::setVariables(report, c.calling, c.trunk, m_firstDay, m_lastDay, c.callCount);
-    PreparedDocument document;
-    ReportError re;
-    if (!reports.loadError.isEmpty() || !report.prepare(&document, &re))
-        return failed(reports.loadError.isEmpty() ? re.text() : reports.loadError);
     QByteArray bytes;
     QString why;
-    if (!renderPdf(document, &bytes, &why))
+    if (!DocumentWriters::installed().reportPdf(m_dmc.OCIQuery2, m_choices, m_firstDay, m_lastDay, &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

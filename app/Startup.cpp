@@ -1,10 +1,9 @@
 #include "app/Startup.h"
 
-#include "report/FontSubstitutes.h"
+#include "app/DocumentWriters.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -53,8 +52,9 @@ void Startup::setUpLocaleAndFonts()
     if (qEnvironmentVariableIsEmpty("NLS_LANG"))
         qputenv("NLS_LANG", "RUSSIAN_RUSSIA.AL32UTF8");
     // Fonts are for a GUI application: the window, or a command writing a PDF.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        installFontSubstitutes();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->inherits("QGuiApplication") && DocumentWriters::installed().setUpFonts)
+        DocumentWriters::installed().setUpFonts();
     // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once.
     static bool translated = false;
     if (!translated && QCoreApplication::instance()) {

@@ -1,8 +1,7 @@
 #include "app/TrafficCommand.h"
 
+#include "app/DocumentWriters.h"
 #include "app/HeadlessCommand.h"
-#include "print/PdfExport.h"
-#include "print/PrintReports.h"
 #include "report/DayNumber.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
@@ -161,7 +160,7 @@ Command::Status Command::writeXlsx()
                                                        parameters);
     QByteArray bytes;
     QString why;
-    if (!TableExport::xlsx(book, &bytes, &why))
+    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
         return failed(why);
     return writeOutput(m_xlsx, bytes);
 }
@@ -171,14 +170,10 @@ Command::Status Command::writePdf()
     if (m_pdf.isEmpty())
         return std::nullopt;
     // The page the window's "Анализ нагрузки…" prints, from the same figures.
-    PreparedDocument document;
-    ReportError re;
-    if (!PrintReports::prepareTraffic(m_choices, m_result, m_earlier ? &*m_earlier : nullptr,
-                                      m_earlier ? m_compareWeeks : 0, &document, &re))
-        return failed(re.text());
     QByteArray bytes;
     QString why;
-    if (!renderPdf(document, &bytes, &why))
+    if (!DocumentWriters::installed().trafficPdf(m_choices, m_result, m_earlier ? &*m_earlier : nullptr,
+                                                 m_earlier ? m_compareWeeks : 0, &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

@@ -1,5 +1,6 @@
 #include "app/WindowStartup.h"
 
+#include "app/DocumentWriters.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "data/Connector.h"
@@ -40,6 +41,7 @@ private:
 
 int WindowStartup::run(QApplication &app, Mode mode)
 {
+    installDocumentWriters(); // the window prints, and saves workbooks
     Startup::setUpLocaleAndFonts();
     QString configFile;
     const QStringList args = app.arguments();

@@ -1,11 +1,11 @@
+#include "app/DocumentWriters.h"
 #include "app/ReportCommand.h"
 #include "app/Startup.h"
 #include "app/TrafficCommand.h"
 #include "app/window/WindowModule.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
-#include <algorithm>
 #include <memory>
 
 #include <cerrno>
@@ -37,18 +37,51 @@ void holdClosedStandardDescriptors()
     }
 }
 
+// The program's own files are found from the program's file, never from the working folder
+// or the environment: in the installed layout (ATS_WINDOW_MODULE_DIR, relative to the folder
+// of the program), else beside the program, as in the build tree. Empty when neither exists;
+// `tried` is the installed one.
+std::string ownFile(const char *name, std::string *tried)
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
+    folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
+    const std::string candidates[] = {folder + "/" ATS_WINDOW_MODULE_DIR "/" + name, folder + "/" + name};
+    *tried = candidates[0];
+    for (const std::string &candidate : candidates) {
+        if (!folder.empty() && ::access(candidate.c_str(), F_OK) == 0)
+            return candidate;
+    }
+    return std::string();
+}
+
+// A PDF or a workbook needs Qt GUI and libxlsxwriter, which this program does not load (a
+// report without them starts in half the time): the program that has them runs the same
+// command line in this process's place.
+int runWithDocumentWriters(char *argv[])
+{
+    std::string tried;
+    const std::string program = ownFile(ATS_DOCUMENTS_PROGRAM_NAME, &tried);
+    if (!program.empty())
+        ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "ats-report: PDF и книгу Excel пишет %s, а он не запускается: %s\n",
+                 program.empty() ? tried.c_str() : program.c_str(), std::strerror(program.empty() ? ENOENT : errno));
+    return 1;
+}
+
 // A command without a window: `ats-report report ...` or `ats-report traffic ...`.
 int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
 {
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    const DocumentWriters &writers = DocumentWriters::installed();
+    if (!writers.complete() && DocumentWriters::asksForDocument(args))
+        return runWithDocumentWriters(argv);
     // Only a PDF is laid out in fonts; without one the command needs no GUI application and
     // neither the platform plugin nor the system's fonts are read.
-    const bool pdf = std::any_of(args.cbegin(), args.cend(), [](const QString &a) {
-        return a == QLatin1String("--pdf") || a == QLatin1String("-pdf") || a.startsWith(QLatin1String("--pdf="))
-            || a.startsWith(QLatin1String("-pdf="));
-    });
+    const bool pdf = DocumentWriters::asksForPdf(args);
     // Needs no display: the offscreen platform unless one is chosen.
     if (pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -56,7 +89,7 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     // the command's are all the command's, so Qt sees the program's name only.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
-    const std::unique_ptr<QCoreApplication> app(pdf ? new QGuiApplication(qtArgc, qtArgv)
+    const std::unique_ptr<QCoreApplication> app(pdf ? writers.guiApplication(qtArgc, qtArgv)
                                                     : new QCoreApplication(qtArgc, qtArgv));
     int status = command(args); // sets up the locale and fonts itself
     // The command writes its output itself, checked; whatever went through stdio is too.
@@ -68,30 +101,17 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     return status;
 }
 
-// The window's module, found from the program's own file, never from the working folder or
-// the environment: in the installed layout (ATS_WINDOW_MODULE_DIR, relative to the folder of
-// the program), else beside the program, as in the build tree.
+// The window's module: only its entry point is looked up.
 int runWindowModule(int argc, char *argv[])
 {
-    const char *name = ATS_WINDOW_MODULE_NAME;
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
-    folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-    const std::string candidates[] = {folder + "/" ATS_WINDOW_MODULE_DIR "/" + name, folder + "/" + name};
-    const std::string *found = nullptr;
-    for (const std::string &candidate : candidates) {
-        if (!folder.empty() && ::access(candidate.c_str(), F_OK) == 0) {
-            found = &candidate;
-            break;
-        }
-    }
-    void *module = found ? ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    std::string tried;
+    const std::string found = ownFile(ATS_WINDOW_MODULE_NAME, &tried);
+    void *module = !found.empty() ? ::dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     const auto entry = module ? reinterpret_cast<AtsWindowMain>(::dlsym(module, ATS_WINDOW_MODULE_ENTRY)) : nullptr;
     if (!entry) {
-        const char *why = module || found ? ::dlerror() : nullptr;
+        const char *why = module || !found.empty() ? ::dlerror() : nullptr;
         std::fprintf(stderr, "ats-report: окно программы открыть нельзя: не загружается %s: %s\n",
-                     found ? found->c_str() : candidates[0].c_str(), why ? why : std::strerror(ENOENT));
+                     !found.empty() ? found.c_str() : tried.c_str(), why ? why : std::strerror(ENOENT));
         return 1;
     }
     // The module stays loaded to the end of the process.
@@ -103,6 +123,9 @@ int runWindowModule(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     holdClosedStandardDescriptors();
+#if ATS_DOCUMENT_WRITERS
+    installDocumentWriters();
+#endif
     if (argc >= 2 && std::strcmp(argv[1], "report") == 0)
         return runHeadless(argc, argv, &ReportCommand::run);
     if (argc >= 2 && std::strcmp(argv[1], "traffic") == 0)

@@ -11,6 +11,8 @@
 #include "../common/TestSupport.h"
 #include "../common/XlsxParts.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -702,7 +704,9 @@ private slots:
     }
 
     // The commands without a window load neither Qt Widgets nor Qt Charts nor Qt Print
-    // Support, a PDF included; the window's module loads them.
+    // Support, a PDF included; Qt GUI and libxlsxwriter only for a PDF or a workbook (the
+    // program that writes them takes over the command line). The window's module loads
+    // them all.
     void librariesLoaded_data()
     {
         QTest::addColumn<QStringList>("args"); // after --config
@@ -714,9 +718,12 @@ private slots:
         QTest::newRow("report, PDF") << week + QStringList{"--pdf", "-"} << "report" << 0;
         QTest::newRow("report, PDF as --pdf=-") << week + QStringList{"--pdf=-"} << "report" << 0;
         QTest::newRow("report, PDF as -pdf") << week + QStringList{"-pdf", "-"} << "report" << 0;
+        QTest::newRow("report, workbook") << week + QStringList{"--xlsx", "-"} << "report" << 0;
+        QTest::newRow("report, workbook as -xlsx=-") << week + QStringList{"-xlsx=-"} << "report" << 0;
         QTest::newRow("report, statement") << week + QStringList{"--sql"} << "report" << 0;
         QTest::newRow("traffic") << week << "traffic" << 0;
         QTest::newRow("traffic, PDF") << week + QStringList{"--pdf", "-"} << "traffic" << 0;
+        QTest::newRow("traffic, workbook") << week + QStringList{"--xlsx", "-"} << "traffic" << 0;
         QTest::newRow("window") << QStringList{"--bogus"} << QString() << 2;
     }
 
@@ -727,6 +734,8 @@ private slots:
         QFETCH(int, status);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        if (command.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QStringList all{QStringLiteral("--config"), m_ini};
         if (!command.isEmpty())
             all.prepend(command);
@@ -736,23 +745,76 @@ private slots:
             QVERIFY(!r.out.isEmpty());
         const QStringList loaded = loadedLibraries(r.err);
         const bool window = command.isEmpty();
-        QStringList needed{"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Sql.so.6"};
+        const auto asked = [&](const QString &option) {
+            const QString dashed = QLatin1Char('-') + option;
+            return std::any_of(args.cbegin(), args.cend(), [&](const QString &a) {
+                return a == dashed || a == QLatin1Char('-') + dashed || a.startsWith(dashed + QLatin1Char('='))
+                    || a.startsWith(QLatin1Char('-') + dashed + QLatin1Char('='));
+            });
+        };
+        const bool pdf = asked(QStringLiteral("pdf"));
+        const bool xlsx = asked(QStringLiteral("xlsx"));
+        QStringList needed{"libQt6Core.so.6", "libQt6Sql.so.6"};
         if (!window)
             needed << QStringLiteral("libqsqlite.so"); // the window stops at its arguments
         for (const QString &library : needed)
             QVERIFY2(loaded.contains(library), qPrintable(library + QStringLiteral(" not in ") + loaded.join(' ')));
-        for (const char *widgets : {"libQt6Widgets.so.6", "libQt6Charts.so.6", "libQt6PrintSupport.so.6",
-                                    "libQt6OpenGLWidgets.so.6", "libats-report-window.so"})
-            QVERIFY2(loaded.contains(QLatin1String(widgets)) == window,
-                     qPrintable(widgets + QLatin1String(window ? " not in " : " in ") + loaded.join(' ')));
+        const std::pair<const char *, bool> expected[] = {
+            {"libQt6Widgets.so.6", window},
+            {"libQt6Charts.so.6", window},
+            {"libQt6PrintSupport.so.6", window},
+            {"libQt6OpenGLWidgets.so.6", window},
+            {"libats-report-window.so", window},
+            {"libQt6Gui.so.6", window || pdf || xlsx},
+            {"libxlsxwriter.so.4", window || pdf || xlsx},
+        };
+        for (const auto &[library, wanted] : expected)
+            QVERIFY2(loaded.contains(QLatin1String(library)) == wanted,
+                     qPrintable(library + QLatin1String(wanted ? " not in " : " in ") + loaded.join(' ')));
         if (window)
             return;
         // A command reads the platform and the system's fonts only for a PDF.
-        const bool pdf = args.contains(QStringLiteral("-pdf")) || args.contains(QStringLiteral("--pdf"))
-            || args.contains(QStringLiteral("--pdf=-"));
         QVERIFY2(loaded.contains(QStringLiteral("libqoffscreen.so")) == pdf, qPrintable(loaded.join(' ')));
         if (pdf)
             QVERIFY(r.out.startsWith("%PDF-"));
+        if (xlsx)
+            QVERIFY(r.out.startsWith("PK"));
+    }
+
+    // The program alone, without the one that writes PDFs and workbooks beside it: a report
+    // still runs; one that asks for a PDF or a workbook fails with the missing program's
+    // name and writes nothing.
+    void withoutTheDocumentsProgram()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("ats-report"));
+        QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/ats-report"), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        const QStringList week{QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
+                               QStringLiteral("03.12.2001"), QStringLiteral("--to"), QStringLiteral("09.12.2001")};
+        const struct { QStringList extra; int status; } cases[] = {
+            {{}, 0},
+            {{QStringLiteral("--pdf"), pdf}, 1},
+            {{QStringLiteral("--xlsx"), QStringLiteral("-")}, 1},
+        };
+        for (const auto &c : cases) {
+            QProcess p;
+            p.start(program, week + c.extra);
+            QVERIFY(p.waitForFinished(60000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            const QByteArray out = p.readAllStandardOutput();
+            QCOMPARE(p.exitCode(), c.status);
+            if (c.status == 0) {
+                QVERIFY(out.contains("Всего отобрано записей:"));
+                continue;
+            }
+            QVERIFY2(err.contains(QStringLiteral("/ats-report-documents, а он не запускается")), qPrintable(err));
+            QVERIFY2(err.startsWith(QStringLiteral("ats-report: PDF и книгу Excel пишет ") + dir.path()),
+                     qPrintable(err));
+            QVERIFY(out.isEmpty());
+            QVERIFY(!QFileInfo::exists(pdf));
+        }
     }
 
     // Without a display the window says so and ends with status 1, where Qt would abort.

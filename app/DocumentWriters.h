@@ -1,0 +1,44 @@
+#pragma once
+
+#include "report/TableExport.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+class ResultQuery;
+struct ReportChoices;
+struct TrafficResult;
+
+// The outputs that need more than Qt Core and SQL: a PDF is laid out in fonts (Qt GUI and the
+// print layer) and a workbook is written by libxlsxwriter. The commands write them through
+// these entries. The program that opens nothing but the database leaves them empty and
+// passes a command line that asks for such an output to the program that has them
+// (app/main.cpp); that program, the window and the tests fill them with
+// installDocumentWriters().
+struct DocumentWriters
+{
+    bool (*xlsx)(const TableExport::Book &book, QByteArray *bytes, QString *error) = nullptr;
+    // The printed report of the result rows, titled with the choices and the period.
+    bool (*reportPdf)(ResultQuery *rows, const ReportChoices &choices, const QDate &firstDay, const QDate &lastDay,
+                      QByteArray *bytes, QString *error) = nullptr;
+    // The printed traffic page; `earlier` may be null (then `compareWeeks` is 0).
+    bool (*trafficPdf)(const ReportChoices &choices, const TrafficResult &result, const TrafficResult *earlier,
+                       int compareWeeks, QByteArray *bytes, QString *error) = nullptr;
+    // The font substitutes of the printed texts and the window; needs a GUI application.
+    void (*setUpFonts)() = nullptr;
+    // A new QGuiApplication, for a command that writes a PDF.
+    QCoreApplication *(*guiApplication)(int &argc, char **argv) = nullptr;
+
+    static DocumentWriters &installed();
+    bool complete() const { return xlsx && reportPdf && trafficPdf && setUpFonts && guiApplication; }
+
+    // Whether command arguments ask for a PDF, or for a PDF or a workbook.
+    static bool asksForPdf(const QStringList &args);
+    static bool asksForDocument(const QStringList &args);
+};
+
+// Fills DocumentWriters::installed() (app/documents/DocumentWriters.cpp).
+void installDocumentWriters();
