@@ -107,8 +107,23 @@ int runWindowModule(int argc, char *argv[])
     std::string tried;
     const std::string found = ownFile(ATS_WINDOW_MODULE_NAME, &tried);
     void *module = !found.empty() ? ::dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+#ifdef ATS_MEASURED_WINDOW
+    // The start-up benchmark: this file built as ats-bench-startup, `--complete` first for mode 2.
+    const bool complete = argc > 1 && std::strcmp(argv[1], "--complete") == 0;
+    if (complete) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    const auto measured =
+        module ? reinterpret_cast<AtsWindowMeasured>(::dlsym(module, ATS_WINDOW_MODULE_MEASURED_ENTRY)) : nullptr;
+    const auto entry = [measured, complete](int c, char **v) { return measured(c, v, complete ? 2 : 1); };
+    const bool present = measured != nullptr;
+#else
     const auto entry = module ? reinterpret_cast<AtsWindowMain>(::dlsym(module, ATS_WINDOW_MODULE_ENTRY)) : nullptr;
-    if (!entry) {
+    const bool present = entry != nullptr;
+#endif
+    if (!present) {
         const char *why = module || !found.empty() ? ::dlerror() : nullptr;
         std::fprintf(stderr, "ats-report: окно программы открыть нельзя: не загружается %s: %s\n",
                      !found.empty() ? found.c_str() : tried.c_str(), why ? why : std::strerror(ENOENT));

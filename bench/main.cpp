@@ -746,8 +746,8 @@ int benchStartup(const QString &ini)
     // ratios round by round.
     const QString dir = QCoreApplication::applicationDirPath();
     const struct { QString program; QStringList args; } runs[] = {
-        {dir + QStringLiteral("/ats-bench-startup"), {QStringLiteral("--config"), ini}},
-        {dir + QStringLiteral("/ats-bench-startup"), {QStringLiteral("--complete"), QStringLiteral("--config"), ini}},
+        {dir + QStringLiteral("/../ats-bench-startup"), {QStringLiteral("--config"), ini}},
+        {dir + QStringLiteral("/../ats-bench-startup"), {QStringLiteral("--complete"), QStringLiteral("--config"), ini}},
         {dir + QStringLiteral("/ats-bench-bare-window"), {}},
         {dir + QStringLiteral("/ats-bench-bare-window-linked"), {}},
     };

@@ -9,3 +9,9 @@ extern "C" __attribute__((visibility("default"))) int ats_report_window_main(int
     QApplication app(argc, argv);
     return WindowStartup::run(app);
 }
+
+extern "C" __attribute__((visibility("default"))) int ats_report_window_measured(int argc, char *argv[], int mode)
+{
+    QApplication app(argc, argv);
+    return WindowStartup::run(app, mode == 2 ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown);
+}
