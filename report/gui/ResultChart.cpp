@@ -197,14 +197,18 @@ void ResultChart::buildChart()
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+    // Connected before the view takes its size: showing it may deliver its resize at once.
+    connect(m_chart, &QGraphicsWidget::geometryChanged, this, &ResultChart::layoutChart);
+    connect(m_chart, &QChart::plotAreaChanged, this, &ResultChart::updateXTicks);
+    // The view takes the placeholder's place and size at once, so that the chart is laid
+    // out for its real size from the start.
+    m_view->setGeometry(m_placeholder->geometry());
     delete m_layout->replaceWidget(m_placeholder, m_view);
     delete m_placeholder;
     m_placeholder = nullptr;
     if (isVisible())
         m_view->show();
-
-    connect(m_chart, &QGraphicsWidget::geometryChanged, this, &ResultChart::layoutChart);
-    connect(m_chart, &QChart::plotAreaChanged, this, &ResultChart::updateXTicks);
+    layoutChart();
     reload();
     updateXTicks();
 }

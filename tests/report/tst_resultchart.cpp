@@ -30,6 +30,7 @@ private slots:
     void singleRow();
     void statusBar();
     void drawsBothKinds();
+    void builtAfterTheFirstPaint_data();
     void builtAfterTheFirstPaint();
     void dayLabels_data();
     void dayLabels();
@@ -346,44 +347,6 @@ void tst_ResultChart::drawsBothKinds()
     checkDrawn(chart, QStringLiteral("hours"));
 }
 
-// The panel shows before its chart is built; the chart follows by itself, with the rows
-// and the axis it was given before it existed. Nothing here asks the panel for its chart,
-// which would build it at once.
-void tst_ResultChart::builtAfterTheFirstPaint()
-{
-    ResultQuery query;
-    Rows hours;
-    for (int h = 0; h < 24; ++h)
-        hours.append({qlonglong(h), 10.0 + h, QString(), 40.0 - h, QString()});
-    query.setRows({"HON", "I", "TM I", "O", "TM O"}, hours);
-    QWidget window;
-    window.resize(821, 281);
-    ResultChart chart(&window);
-    chart.setGeometry(0, 0, 821, 281);
-    chart.setQuery(&query);
-    chart.switchToHours();
-    QVERIFY(!chart.findChild<QChartView *>());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    QTRY_VERIFY(chart.findChild<QChartView *>() && chart.findChild<QChartView *>()->isVisible());
-    QChartView *view = chart.findChild<QChartView *>();
-    QCOMPARE(view->geometry().width(), chart.contentsRect().width());
-    QCOMPARE(view->geometry().bottom() + 1, chart.statusBar()->geometry().top());
-    const auto axes = view->chart()->axes(Qt::Horizontal);
-    QCOMPARE(axes.size(), 1);
-    QCOMPARE(axes.first()->titleText(), QStringLiteral("Часы"));
-    const auto *in = qobject_cast<QLineSeries *>(view->chart()->series().value(ResultChart::In));
-    QVERIFY(in);
-    QCOMPARE(in->count(), 24);
-    QCOMPARE(in->at(23), QPointF(23, 33));
-    QTest::qWait(20);
-    const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect plot = view->chart()->plotArea().toRect().translated(view->pos());
-    QVERIFY(hasColour(image, plot, Qt::red));
-    QVERIFY(hasColour(image, plot, QColor(0, 128, 255)));
-}
-
 namespace {
 
 // A day-by-day result as the report gives it: one row a day, quiet at the weekend.
@@ -401,6 +364,85 @@ Rows dayRows(const QDate &first, int days)
 }
 
 } // namespace
+
+// The panel shows before its chart is built; the chart follows by itself, with the rows
+// and the axis it was given before it existed, and looks as a chart built at once. Nothing
+// here asks the deferred panel for its chart, which would build it at once.
+void tst_ResultChart::builtAfterTheFirstPaint_data()
+{
+    QTest::addColumn<bool>("hours");
+    QTest::addColumn<bool>("rowsBeforeShow");
+    QTest::newRow("hours, rows before") << true << true;
+    QTest::newRow("days, rows after") << false << false;
+}
+
+void tst_ResultChart::builtAfterTheFirstPaint()
+{
+    QFETCH(bool, hours);
+    QFETCH(bool, rowsBeforeShow);
+    ResultQuery query;
+    const auto fill = [&] {
+        if (hours) {
+            Rows rows;
+            for (int h = 0; h < 24; ++h)
+                rows.append({qlonglong(h), 10.0 + h, QString(), 40.0 - h, QString()});
+            query.setRows({"HON", "I", "TM I", "O", "TM O"}, rows);
+        } else {
+            query.setRows({"CDATE", "I", "TMI", "O", "TMO"}, dayRows(QDate(2001, 12, 1), 31));
+        }
+    };
+    if (rowsBeforeShow)
+        fill();
+    // The deferred panel and its twin, which is asked for its chart before it is shown.
+    QWidget windows[2];
+    ResultChart *charts[2];
+    for (int i = 0; i < 2; ++i) {
+        windows[i].resize(821, 281);
+        charts[i] = new ResultChart(&windows[i]);
+        charts[i]->setGeometry(0, 0, 821, 281);
+        charts[i]->setQuery(&query);
+        if (hours)
+            charts[i]->switchToHours();
+    }
+    ResultChart &chart = *charts[0];
+    QVERIFY(charts[1]->chart());
+    QVERIFY(!chart.findChild<QChartView *>());
+    for (QWidget &w : windows) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+
+    QTRY_VERIFY(chart.findChild<QChartView *>() && chart.findChild<QChartView *>()->isVisible());
+    if (!rowsBeforeShow)
+        fill();
+    QChartView *view = chart.findChild<QChartView *>();
+    QCOMPARE(view->geometry().width(), chart.contentsRect().width());
+    QCOMPARE(view->geometry().bottom() + 1, chart.statusBar()->geometry().top());
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    QCOMPARE(axes.first()->titleText(), hours ? QStringLiteral("Часы") : QStringLiteral("Дни"));
+    const auto *in = qobject_cast<QLineSeries *>(view->chart()->series().value(ResultChart::In));
+    QVERIFY(in);
+    QCOMPARE(in->count(), hours ? 24 : 31);
+    if (hours)
+        QCOMPARE(in->at(23), QPointF(23, 33));
+
+    QTest::qWait(50);
+    // The legend stands at the right, beside the plot area.
+    const QRectF legend = view->chart()->legend()->geometry();
+    QVERIFY2(legend.left() > view->chart()->plotArea().right() && legend.right() <= view->chart()->size().width(),
+             qPrintable(QStringLiteral("legend %1..%2, plot to %3, chart %4").arg(legend.left()).arg(legend.right())
+                            .arg(view->chart()->plotArea().right()).arg(view->chart()->size().width())));
+    const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = charts[1]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect plot = view->chart()->plotArea().toRect().translated(view->pos());
+    QVERIFY(hasColour(image, plot, Qt::red));
+    const QString dir = qEnvironmentVariable("ATS_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(dir + QStringLiteral("/chart-deferred-") + QTest::currentDataTag() + QStringLiteral(".png"));
+    QVERIFY(image == expected);
+}
+
 
 void tst_ResultChart::dayLabels_data()
 {
