@@ -12,6 +12,7 @@
 //                                      times, for timing the whole process beside `ats-report report
 //                                      --pdf`; 0 gives the window and its report alone
 //   ats-bench startup INI [RUNS]       start-up to the main window beside a bare Qt window
+//   ats-bench pair LABEL RUNS -- A... -- B...  two commands as new processes in turn, paired
 //   ats-bench traffic DB [RUNS]        the traffic analysis of 2023 against the day-by-day report
 //                                      statement of 2023, on the sqlite3 C API and through Qt SQL
 //
@@ -788,6 +789,43 @@ int benchStartup(const QString &ini)
     return 0;
 }
 
+// Two commands, each a new process, in turn (A B A B ...) after one warm-up run of each; the
+// medians of their wall times and of the ratio A/B pair by pair. Standard output is thrown
+// away; a command that fails ends the measurement.
+int benchPair(const QString &label, const QStringList &a, const QStringList &b)
+{
+    SampleSet times[2], ratios;
+    for (int r = 0; r <= g_runs; ++r) {
+        double round[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const QStringList &command = k == 0 ? a : b;
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.setStandardOutputFile(QProcess::nullDevice());
+            int code = -1;
+            SampleSet one;
+            one.time([&] {
+                p.start(command.first(), command.mid(1));
+                p.waitForFinished(600000);
+                code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            });
+            if (code != 0) {
+                fail(QStringLiteral("%1 ended with %2").arg(command.join(QLatin1Char(' '))).arg(code));
+                return 1;
+            }
+            round[k] = one.median();
+        }
+        if (r == 0)
+            continue;
+        times[0].add(round[0]);
+        times[1].add(round[1]);
+        ratios.add(round[0] / round[1]);
+    }
+    say("%-24s program %9.1f ms  floor %9.1f ms  program/floor %5.2f\n", qPrintable(label), times[0].median(),
+        times[1].median(), ratios.median());
+    return 0;
+}
+
 // The traffic analysis of a year streams every selected call through the analysis; the
 // day-by-day report of the same year reads the same calls once for its groups.
 int benchTraffic(const QString &file)
@@ -911,8 +949,15 @@ int main(int argc, char *argv[])
         runsAt(2);
         return benchTraffic(args.at(1));
     }
+    if (command == QLatin1String("pair") && args.size() >= 6) {
+        runsAt(2);
+        const qsizetype second = args.indexOf(QStringLiteral("--"), 4);
+        if (args.at(3) == QLatin1String("--") && second > 4 && second + 1 < args.size())
+            return benchPair(args.at(1), args.mid(4, second - 4), args.mid(second + 1));
+    }
     std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS] | text-rows [RUNS]"
-               " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS] | traffic DB [RUNS]\n",
+               " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS] | traffic DB [RUNS]"
+               " | pair LABEL RUNS -- A... -- B...\n",
                stderr);
     return 2;
 }

@@ -45,35 +45,16 @@ demo=$(make_db demo)
 
 bench="$BUILD/bench/ats-bench"
 
-# now_ns: a monotonic-enough clock for whole processes of tens of milliseconds and more.
-now_ns() { date +%s%N; }
-
 # pair LABEL INI DB REPORT-OPTIONS...: the headless report and the floor process
 # (ats-bench-floor, the same statement) each started RUNS times in turn after one warm-up of
-# each; prints the medians of wall milliseconds and of the ratio pair by pair.
+# each (ats-bench pair); prints the medians of wall milliseconds and of the ratio pair by pair.
 pair() {
     label=$1 ini=$2 db=$3
     shift 3
     stmt="$CACHE/pair-statement.sql"
     "$BUILD/ats-report" report --config "$ini" "$@" --sql >"$stmt"
-    "$BUILD/ats-report" report --config "$ini" "$@" >/dev/null
-    "$BUILD/bench/ats-bench-floor" "$db" "$stmt" >/dev/null
-    i=0
-    while [ "$i" -lt "$RUNS" ]; do
-        t0=$(now_ns)
-        "$BUILD/ats-report" report --config "$ini" "$@" >/dev/null
-        t1=$(now_ns)
-        "$BUILD/bench/ats-bench-floor" "$db" "$stmt" >/dev/null
-        t2=$(now_ns)
-        echo "$(( (t1 - t0) / 1000 )) $(( (t2 - t1) / 1000 ))"
-        i=$((i + 1))
-    done | awk -v label="$label" '
-        function median(a, n,   i, j, t) {
-            for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
-            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-        }
-        { n++; p[n] = $1 / 1000; f[n] = $2 / 1000; r[n] = $1 / $2 }
-        END { printf "%-28s program %9.1f ms  floor %9.1f ms  program/floor %5.2f\n", label, median(p, n), median(f, n), median(r, n) }'
+    "$bench" pair "$label" "$RUNS" -- "$BUILD/ats-report" report --config "$ini" "$@" \
+        -- "$BUILD/bench/ats-bench-floor" "$db" "$stmt"
 }
 
 out="$BUILD/bench-results.txt"
@@ -91,7 +72,8 @@ out="$BUILD/bench-results.txt"
     echo "   SQLite and the SQL functions alone), in turn; medians of $RUNS pairs"
     for kind in day hour; do
         for calls in "" --calls; do
-            for period in "01.01.2023 31.12.2023 year" "01.01.2014 31.12.2023 10-years"; do
+            for period in "05.06.2023 11.06.2023 week" "01.01.2023 31.12.2023 year" \
+                "01.01.2014 31.12.2023 10-years"; do
                 set -- $period
                 pair "$kind ${calls:+calls }$3" "$CACHE/calls-10m.ini" "$db10" --kind "$kind" $calls \
                     --from "$1" --to "$2"
