@@ -56,6 +56,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -276,6 +277,34 @@ private:
     std::unique_ptr<TForm1> m_form;
 };
 
+// The median milliseconds of the statement in ats-bench-floor, the floor as a process of its
+// own (SQLite and the SQL functions, no Qt): RUNS runs after one warm-up, in that process.
+// The statement goes to it as `ats-report report --sql` prints it. -1 when it fails.
+double floorProcessMs(const QString &file, const Statement &st)
+{
+    QTemporaryFile statement;
+    if (!statement.open())
+        return -1;
+    QString text;
+    for (const QString &line : st.lines)
+        text += line + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    for (const BoundValue &b : st.binds)
+        text += b.name + QLatin1Char('=') + (b.value.isNull() ? QString() : b.value.toString()) + QLatin1Char('\n');
+    statement.write(text.toUtf8());
+    statement.flush();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ats-bench-floor"),
+            {file, statement.fileName(), QString::number(g_runs + 1)});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    // "N rows, checksum C, median M ms of R runs" (the warm-up run is one of them)
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QLatin1String("median "));
+    return at < 0 ? -1 : out.mid(at + 7).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
 int benchReport(const QString &file, const QString &label, const QString &only)
 {
     RawDb raw(file);
@@ -289,8 +318,8 @@ int benchReport(const QString &file, const QString &label, const QString &only)
         fail(why + window.errors().join(QLatin1Char('\n')));
         return 1;
     }
-    say("%-6s %-13s %-6s %9s %6s %10s %10s %10s %7s %7s\n", "db", "report", "period", "calls", "rows",
-        "count ms", "floor ms", "path ms", "p/f", "f/c");
+    say("%-6s %-13s %-6s %9s %6s %10s %10s %10s %10s %7s %7s %7s\n", "db", "report", "period", "calls", "rows",
+        "count ms", "floor ms", "fl.proc", "path ms", "p/f", "p/fp", "f/c");
     for (const Case &c : reportCases()) {
         const bool month = c.from.month() == c.to.month();
         const QString title = QLatin1String(c.name) + (month ? QLatin1String(" month") : QLatin1String(" year"));
@@ -332,9 +361,15 @@ int benchReport(const QString &file, const QString &label, const QString &only)
                      .arg(window.errors().join(QLatin1Char(' '))));
             return 1;
         }
-        say("%-6s %-13s %-6s %9lld %6lld %10.2f %10.2f %10.2f %7.3f %7.2f\n", qPrintable(label), c.name,
-            month ? "month" : "year", qlonglong(countValue), rows, countMs.median(), floorMs.median(),
-            pathMs.median(), pathMs.median() / floorMs.median(), floorMs.median() / countMs.median());
+        const double processMs = floorProcessMs(file, st);
+        if (processMs <= 0) {
+            fail(QStringLiteral("%1: ats-bench-floor failed").arg(QLatin1String(c.name)));
+            return 1;
+        }
+        say("%-6s %-13s %-6s %9lld %6lld %10.2f %10.2f %10.2f %10.2f %7.3f %7.3f %7.2f\n", qPrintable(label), c.name,
+            month ? "month" : "year", qlonglong(countValue), rows, countMs.median(), floorMs.median(), processMs,
+            pathMs.median(), pathMs.median() / floorMs.median(), pathMs.median() / processMs,
+            floorMs.median() / countMs.median());
     }
     return 0;
 }
