@@ -14,10 +14,9 @@ struct TrafficResult;
 
 // The outputs that need more than Qt Core and SQL: a PDF is laid out in fonts (Qt GUI and the
 // print layer) and a workbook is written by libxlsxwriter. The commands write them through
-// these entries. The program that opens nothing but the database leaves them empty and
-// passes a command line that asks for such an output to the program that has them
-// (app/main.cpp); that program, the window and the tests fill them with
-// installDocumentWriters().
+// these entries. `ats-report` itself leaves them empty and hands a command line that asks for
+// such an output to `ats-report-documents` (app/main.cpp); that program and the window fill
+// them with installDocumentWriters().
 struct DocumentWriters
 {
     bool (*xlsx)(const TableExport::Book &book, QByteArray *bytes, QString *error) = nullptr;

@@ -323,7 +323,7 @@ int benchReport(const QString &file, const QString &label, const QString &only)
     for (const Case &c : reportCases()) {
         const bool month = c.from.month() == c.to.month();
         const QString title = QLatin1String(c.name) + (month ? QLatin1String(" month") : QLatin1String(" year"));
-        if (!only.isEmpty() && !title.simplified().contains(only))
+        if (!only.isEmpty() && !title.simplified().contains(only.simplified()))
             continue;
         const ReportChoices ch = choicesOf(c);
         const Statement st = StatementBuilder::build(ch);
@@ -385,7 +385,7 @@ int benchFloor(const QString &file, const QString &only)
     for (const Case &c : reportCases()) {
         const bool month = c.from.month() == c.to.month();
         const QString title = QLatin1String(c.name) + (month ? QLatin1String(" month") : QLatin1String(" year"));
-        if (!only.isEmpty() && !title.simplified().contains(only))
+        if (!only.isEmpty() && !title.simplified().contains(only.simplified()))
             continue;
         const Statement st = StatementBuilder::build(choicesOf(c));
         SampleSet ms;

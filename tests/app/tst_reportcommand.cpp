@@ -704,9 +704,9 @@ private slots:
     }
 
     // The commands without a window load neither Qt Widgets nor Qt Charts nor Qt Print
-    // Support, a PDF included; Qt GUI and libxlsxwriter only for a PDF or a workbook (the
-    // program that writes them takes over the command line). The window's module loads
-    // them all.
+    // Support, a PDF included; Qt GUI only for a PDF or a workbook (the program that writes
+    // them takes over the command line) and libxlsxwriter only for a workbook. The window's
+    // module loads Qt's libraries.
     void librariesLoaded_data()
     {
         QTest::addColumn<QStringList>("args"); // after --config
@@ -766,7 +766,7 @@ private slots:
             {"libQt6OpenGLWidgets.so.6", window},
             {"libats-report-window.so", window},
             {"libQt6Gui.so.6", window || pdf || xlsx},
-            {"libxlsxwriter.so.4", window || pdf || xlsx},
+            {"libxlsxwriter.so.4", xlsx}, // opened when the first workbook is written
         };
         for (const auto &[library, wanted] : expected)
             QVERIFY2(loaded.contains(QLatin1String(library)) == wanted,
