@@ -1,5 +1,6 @@
 #include "app/HeadlessCommand.h"
 
+#include "app/DocumentWriters.h"
 #include "app/Startup.h"
 #include "data/OutputFile.h"
 #include "report/Clock.h"
@@ -329,6 +330,15 @@ HeadlessCommand::Status HeadlessCommand::writeOutput(const QString &target, cons
     else if (!OutputFile::write(target, bytes, &why))
         return failed(why);
     return std::nullopt;
+}
+
+HeadlessCommand::Status HeadlessCommand::writeXlsxBook(const TableExport::Book &book)
+{
+    QByteArray bytes;
+    QString why;
+    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
+        return failed(why);
+    return writeOutput(m_xlsx, bytes);
 }
 
 int HeadlessCommand::finish()

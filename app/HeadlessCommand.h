@@ -95,6 +95,8 @@ protected:
     QString stdoutOption() const;
     // Writes `bytes` to the --csv or --pdf target, or keeps them for standard output.
     Status writeOutput(const QString &target, const QByteArray &bytes);
+    // Writes `book` as a workbook to the --xlsx target.
+    Status writeXlsxBook(const TableExport::Book &book);
 
     QCommandLineParser m_parser;
     QString m_config, m_company, m_csv, m_pdf, m_xlsx;

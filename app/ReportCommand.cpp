@@ -98,11 +98,7 @@ Command::Status Command::writeXlsx()
     const TableExport::Book book{
         {TableExport::fromResult(*m_dmc.OCIQuery2)},
         TableExport::parameters(m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), true)};
-    QByteArray bytes;
-    QString why;
-    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
-        return failed(why);
-    return writeOutput(m_xlsx, bytes);
+    return writeXlsxBook(book);
 }
 
 // The printed document of the report kind, from the same rows and variables.

@@ -158,11 +158,7 @@ Command::Status Command::writeXlsx()
         m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), m_loss, m_earlier ? earlierTitle : QString());
     const TableExport::Book book = TrafficOutput::book(m_result, m_earlier ? &*m_earlier : nullptr, earlierTitle,
                                                        parameters);
-    QByteArray bytes;
-    QString why;
-    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
-        return failed(why);
-    return writeOutput(m_xlsx, bytes);
+    return writeXlsxBook(book);
 }
 
 Command::Status Command::writePdf()
