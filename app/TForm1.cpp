@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QButtonGroup>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QClipboard>
 #include <QCheckBox>
@@ -689,10 +688,12 @@ void TForm1::runReport()
 
 void TForm1::holdResultPainting(bool hold)
 {
-    const std::initializer_list<QWidget *> widgets = {DBGridEh1, DBChart1->chartView(), lblTotalIn,
+    const std::initializer_list<QWidget *> widgets = {DBGridEh1, DBChart1->chartWidget(), lblTotalIn,
                                                       lblTotalOut};
-    for (QWidget *w : widgets)
-        w->setUpdatesEnabled(!hold); // enabling again schedules a paint of the whole widget
+    for (QWidget *w : widgets) {
+        if (w)
+            w->setUpdatesEnabled(!hold); // enabling again schedules a paint of the whole widget
+    }
 }
 
 bool TForm1::Button1Click()

@@ -7,29 +7,24 @@
 #include "print/PrintReports.h"
 #include "print/gui/ReportViewer.h"
 #include "report/ChartScale.h"
+#include "report/gui/ChartParts.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 
@@ -95,11 +90,19 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
     summary->horizontalHeader()->setStretchLastSection(true);
     summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     middle->addWidget(summary, 0);
-    chart = new QChartView(this);
-    chart->setObjectName(QStringLiteral("chart"));
-    chart->setRenderHint(QPainter::Antialiasing);
-    chart->setMinimumSize(420, 300);
-    middle->addWidget(chart, 1);
+    // Qt Charts is loaded with the first chart (report/gui/ChartParts.h).
+    QString unavailable;
+    if (const ChartParts *parts = chartParts(&unavailable)) {
+        m_chartView = parts->trafficView(this);
+        chart = parts->asChartView(m_chartView);
+    } else {
+        m_chartView = new QLabel(QStringLiteral("График не строится: %1").arg(unavailable), this);
+        static_cast<QLabel *>(m_chartView)->setWordWrap(true);
+        static_cast<QLabel *>(m_chartView)->setAlignment(Qt::AlignCenter);
+    }
+    m_chartView->setObjectName(QStringLiteral("chart"));
+    m_chartView->setMinimumSize(420, 300);
+    middle->addWidget(m_chartView, 1);
     layout->addLayout(middle, 3);
 
     auto *controls = new QHBoxLayout;
@@ -297,78 +300,10 @@ void TrafficDialog::showFigures()
 
 void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *before)
 {
-    auto *c = new QChart;
-    QLocale locale(QLocale::Russian, QLocale::Russia);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    c->setLocale(locale);
-    c->setLocalizeNumbers(true);
-    c->setTitle(QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::hourRange(now.busyHour)));
-    c->legend()->setAlignment(Qt::AlignBottom);
-
-    double high = now.adph;
-    for (const double a : now.hours)
-        high = std::max(high, a);
-    if (before) {
-        for (const double a : before->hours)
-            high = std::max(high, a);
-    }
-    const ChartScale::Ticks ys = ChartScale::ticks(0, high, ChartScale::Rules{6, 0, 1e-9});
-
-    // Each hour's traffic stands in the middle of its hour.
-    const auto profile = [](const TrafficResult &r, const QString &name) {
-        auto *s = new QLineSeries;
-        s->setName(name);
-        for (int h = 0; h < 24; ++h)
-            s->append(h + 0.5, r.hours[size_t(h)]);
-        return s;
-    };
-    // The busy hour as a band under the top of the scale.
-    auto *upper = new QLineSeries;
-    upper->append(now.busyHour, ys.last);
-    upper->append(now.busyHour + 1, ys.last);
-    auto *busy = new QAreaSeries(upper);
-    upper->setParent(busy); // an area series does not own the line that bounds it
-    // Short names: the legend runs along the bottom of a narrow chart.
-    busy->setName(QStringLiteral("ЧНН"));
-    busy->setColor(QColor(255, 200, 120, 110));
-    busy->setBorderColor(QColor(230, 150, 40));
-    c->addSeries(busy);
-
-    QLineSeries *current = profile(now, QStringLiteral("Нагрузка"));
-    current->setPen(QPen(QColor(200, 0, 0), 2));
-    c->addSeries(current);
-    auto *level = new QLineSeries;
-    level->setName(QStringLiteral("ADPH"));
-    level->append(0, now.adph);
-    level->append(24, now.adph);
-    level->setPen(QPen(QColor(0, 110, 0), 1.5, Qt::DashDotLine));
-    c->addSeries(level);
-    if (before) {
-        QLineSeries *earlier = profile(*before, QStringLiteral("Ранее"));
-        earlier->setPen(QPen(QColor(0, 70, 200), 1.5, Qt::DashLine));
-        c->addSeries(earlier);
-    }
-
-    auto *x = new QValueAxis;
-    x->setRange(0, 24);
-    x->setTickCount(13);
-    x->setMinorTickCount(1);
-    x->setLabelFormat(QStringLiteral("%.0f"));
-    x->setTitleText(QStringLiteral("Час суток"));
-    auto *y = new QValueAxis;
-    y->setRange(ys.first, ys.last);
-    y->setTickCount(int(std::lround((ys.last - ys.first) / ys.step)) + 1);
-    y->setLabelFormat(QStringLiteral("%.2f"));
-    y->setTitleText(QStringLiteral("Эрл"));
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries *s : c->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
-    QChart *old = chart->chart();
-    chart->setChart(c);
-    delete old;
+    if (const ChartParts *parts = chartParts())
+        parts->showTraffic(m_chartView,
+                           QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::hourRange(now.busyHour)),
+                           now, before);
 }
 
 void TrafficDialog::print()

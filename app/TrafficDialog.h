@@ -41,7 +41,7 @@ public:
 
     QLabel *title;
     QTableWidget *summary;
-    QChartView *chart;
+    QChartView *chart = nullptr; // null where the charts cannot be loaded
     QLineEdit *lossTarget;
     QLabel *lossTargetHint;
     QCheckBox *compare;
@@ -53,6 +53,7 @@ public:
     QPushButton *closeButton;
 
 private:
+    QWidget *m_chartView = nullptr;
     bool runFor(const ReportChoices &choices, TrafficResult *result);
     void lossTargetEdited(const QString &text);
     void comparisonChanged();

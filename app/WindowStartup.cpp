@@ -12,7 +12,6 @@
 #include "report/gui/ResultChart.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QMessageBox>
 
@@ -85,10 +84,10 @@ int WindowStartup::run(QApplication &app, Mode mode)
     if (mode == ReturnWhenComplete) {
         QElapsedTimer waited;
         waited.start();
-        while (!form.DBChart1->findChild<QChartView *>() && waited.elapsed() < 10000)
+        while (!form.DBChart1->isChartBuilt() && waited.elapsed() < 10000)
             QCoreApplication::processEvents();
         QCoreApplication::processEvents(); // the chart's own first paint
-        return form.DBChart1->findChild<QChartView *>() ? 0 : 1;
+        return form.DBChart1->isChartBuilt() ? 0 : 1;
     }
     return app.exec();
 }

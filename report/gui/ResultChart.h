@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ChartScale.h"
+#include "report/gui/ChartParts.h"
 
 #include <QFrame>
 #include <QList>
@@ -8,13 +9,13 @@
 #include <QPointer>
 #include <QString>
 
-class QCategoryAxis;
+#include <memory>
+
 class QChart;
 class QChartView;
 class QLabel;
 class QLineSeries;
 class QStatusBar;
-class QValueAxis;
 class QVBoxLayout;
 class ResultQuery;
 
@@ -29,6 +30,7 @@ public:
     enum SeriesIndex { In = 0, Out = 1, Total = 2 };
 
     explicit ResultChart(QWidget *parent = nullptr);
+    ~ResultChart() override;
 
     void setQuery(ResultQuery *query);
 
@@ -48,10 +50,14 @@ public:
     QList<QPointF> points(int series) const;
     QLineSeries *series(int series) const;
     // The chart is built after the panel's first paint, or at once when one of these asks
-    // for it before that.
+    // for it before that. Where the charts cannot be loaded there is no chart: these give
+    // null and no points, and the panel says why.
     QChart *chart() const;
     QChartView *chartView() const;
+    QWidget *chartWidget() const; // the chart's view, else what stands in its place
     void buildChart();
+    bool isChartBuilt() const { return m_scene != nullptr; }
+    QString chartUnavailable() const { return m_unavailable; }
 
     QStatusBar *statusBar() const { return m_status; }
     // Panels 0 (200 px, hints and progress) and 1 (the rest); other numbers are ignored.
@@ -63,26 +69,18 @@ public:
 private:
     void built() const;
     void reload();
-    void fitAxes(const ChartScale::Lines &lines);
-    void updateXTicks();
-    void updateDayLabels(double plotWidth);
-    void layoutChart();
     void useBottomAxis(bool dates);
 
     QPointer<ResultQuery> m_query;
     QString m_xColumn;
     bool m_xIsDate = true;
 
-    QChartView *m_view = nullptr;
-    QChart *m_chart = nullptr;
-    QLineSeries *m_series[3] = {};
-    QValueAxis *m_axisY = nullptr;
-    QValueAxis *m_axisHours = nullptr;
-    QCategoryAxis *m_axisDays = nullptr;
+    std::unique_ptr<ResultChartScene> m_scene;
+    QString m_unavailable;
+    bool m_tried = false;
 
     QWidget *m_placeholder = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_panels[2] = {};
-    bool m_inLayout = false;
 };

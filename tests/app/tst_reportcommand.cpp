@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -706,7 +707,7 @@ private slots:
     // The commands without a window load neither Qt Widgets nor Qt Charts nor Qt Print
     // Support, a PDF included; Qt GUI only for a PDF or a workbook (the program that writes
     // them takes over the command line) and libxlsxwriter only for a workbook. The window's
-    // module loads Qt's libraries.
+    // module loads Qt's libraries but Qt Charts, which comes with the first chart.
     void librariesLoaded_data()
     {
         QTest::addColumn<QStringList>("args"); // after --config
@@ -761,10 +762,11 @@ private slots:
             QVERIFY2(loaded.contains(library), qPrintable(library + QStringLiteral(" not in ") + loaded.join(' ')));
         const std::pair<const char *, bool> expected[] = {
             {"libQt6Widgets.so.6", window},
-            {"libQt6Charts.so.6", window},
+            {"libQt6Charts.so.6", false},
             {"libQt6PrintSupport.so.6", window},
-            {"libQt6OpenGLWidgets.so.6", window},
+            {"libQt6OpenGLWidgets.so.6", false},
             {"libats-report-window.so", window},
+            {"libats-report-charts.so", false},
             {"libQt6Gui.so.6", window || pdf || xlsx},
             {"libxlsxwriter.so.4", xlsx}, // opened when the first workbook is written
         };
@@ -814,6 +816,64 @@ private slots:
                      qPrintable(err));
             QVERIFY(out.isEmpty());
             QVERIFY(!QFileInfo::exists(pdf));
+        }
+    }
+
+    // The window as users start it loads the charts' module, and Qt Charts with it, once it
+    // is shown; without the module beside the window's it still opens, and says why its
+    // chart is missing.
+    void windowLoadsItsCharts_data()
+    {
+        QTest::addColumn<bool>("withModule");
+        QTest::newRow("installed") << true;
+        QTest::newRow("module missing") << false;
+    }
+
+    void windowLoadsItsCharts()
+    {
+        QFETCH(bool, withModule);
+        QTemporaryDir dir;
+        QString program = QStringLiteral(ATS_BINARY_DIR "/ats-report");
+        if (!withModule) {
+            // The build tree's layout, the window's module beside the program, and nothing else.
+            program = dir.filePath(QStringLiteral("ats-report"));
+            for (const char *file : {"ats-report", "libats-report-window.so"})
+                QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/") + QLatin1String(file),
+                                    dir.filePath(QLatin1String(file))));
+            QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, {QStringLiteral("--config"), m_ini});
+        QVERIFY(p.waitForStarted());
+        QString err;
+        const QString awaited = withModule ? QStringLiteral("libQt6Charts.so.6") : QStringLiteral("График не строится");
+        QElapsedTimer waited;
+        waited.start();
+        while (!err.contains(awaited) && p.state() == QProcess::Running && waited.elapsed() < 30000) {
+            p.waitForReadyRead(200);
+            err += QString::fromLocal8Bit(p.readAllStandardError());
+        }
+        const bool running = p.state() == QProcess::Running;
+        p.kill();
+        p.waitForFinished();
+        QVERIFY2(running, qPrintable(err.right(2000)));
+        const QStringList loaded = loadedLibraries(err);
+        const int window = int(loaded.indexOf(QStringLiteral("libats-report-window.so")));
+        QVERIFY2(window >= 0, qPrintable(loaded.join(' ')));
+        if (withModule) {
+            // Loaded by the window, after everything the window itself loads.
+            const int charts = int(loaded.indexOf(QStringLiteral("libats-report-charts.so")));
+            QVERIFY2(charts > window && loaded.indexOf(QStringLiteral("libQt6Charts.so.6")) > window,
+                     qPrintable(loaded.join(' ')));
+        } else {
+            QVERIFY2(err.contains(QStringLiteral("ats-report: График не строится: не загружается ") + dir.path() +
+                                  QStringLiteral("/libats-report-charts.so")),
+                     qPrintable(err.right(2000)));
+            QVERIFY(!loaded.contains(QStringLiteral("libQt6Charts.so.6")));
         }
     }
 
