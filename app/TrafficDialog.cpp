@@ -96,7 +96,7 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
         m_chartView = parts->trafficView(this);
         chart = parts->asChartView(m_chartView);
     } else {
-        m_chartView = new QLabel(QStringLiteral("График не строится: %1").arg(unavailable), this);
+        m_chartView = new QLabel(unavailable, this);
         static_cast<QLabel *>(m_chartView)->setWordWrap(true);
         static_cast<QLabel *>(m_chartView)->setAlignment(Qt::AlignCenter);
     }

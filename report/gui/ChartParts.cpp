@@ -51,6 +51,6 @@ const ChartParts *chartParts(QString *why)
 {
     static const Loaded loaded = load();
     if (!loaded.parts && why)
-        *why = loaded.why;
+        *why = QStringLiteral("График не строится: %1").arg(loaded.why);
     return loaded.parts;
 }

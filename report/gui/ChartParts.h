@@ -50,5 +50,6 @@ struct ChartParts
 };
 
 // Loaded when first asked, once: linked into the program, or the module beside the module
-// that holds this code. Null when it cannot be loaded, with the reason in *why.
+// that holds this code. Null when it cannot be loaded, with the text the operator is shown
+// in *why ("График не строится: " and the reason).
 const ChartParts *chartParts(QString *why = nullptr);

@@ -101,7 +101,6 @@ void ResultChart::buildChart()
     m_tried = true;
     const ChartParts *parts = chartParts(&m_unavailable);
     if (!parts) {
-        m_unavailable = QStringLiteral("График не строится: %1").arg(m_unavailable);
         std::fprintf(stderr, "ats-report: %s\n", qPrintable(m_unavailable));
         if (m_placeholder)
             m_placeholder->update();
