@@ -6,10 +6,9 @@
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
 #include "print/gui/ReportViewer.h"
-#include "report/ChartScale.h"
-#include "report/gui/ChartParts.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
+#include "report/gui/ChartParts.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
@@ -25,8 +24,6 @@
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
