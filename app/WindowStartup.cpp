@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-int WindowStartup::run(QApplication &app, Mode mode)
+int WindowStartup::run(QApplication &app, Mode mode, void (*painted)())
 {
     installDocumentWriters(); // the window prints, and saves workbooks
     Startup::setUpLocaleAndFonts();
@@ -76,18 +76,19 @@ int WindowStartup::run(QApplication &app, Mode mode)
     errors.setParent(&form);
     form.FormCreate();
     form.show();
-    if (mode == ReturnWhenShown) {
-        // The show and the first paint are posted events.
-        QCoreApplication::processEvents();
+    if (mode == RunEventLoop)
+        return app.exec();
+    // The show and the first paint are posted events.
+    QCoreApplication::processEvents();
+    if (painted)
+        painted();
+    if (mode == ReturnWhenShown)
         return 0;
-    }
-    if (mode == ReturnWhenComplete) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!form.DBChart1->isChartBuilt() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the chart's own first paint
-        return form.DBChart1->isChartBuilt() ? 0 : 1;
-    }
-    return app.exec();
+    // ReturnWhenComplete: the chart built after the first paint, and drawn.
+    QElapsedTimer waited;
+    waited.start();
+    while (!form.DBChart1->isChartBuilt() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the chart's own first paint
+    return form.DBChart1->isChartBuilt() ? 0 : 1;
 }

@@ -14,6 +14,7 @@ public:
     };
 
     // Reads the arguments (--config FILE), the settings, connects, loads the data module
-    // and shows the main window. Returns the exit status.
-    static int run(QApplication &app, Mode mode = RunEventLoop);
+    // and shows the main window. Returns the exit status. In the two modes that return,
+    // `painted` (if given) is called as soon as the window's first paint is done.
+    static int run(QApplication &app, Mode mode = RunEventLoop, void (*painted)() = nullptr);
 };

@@ -1,4 +1,6 @@
 // The yardstick of the start-up: a bare Qt window of the main window's size, shown once.
+#include "bench/PaintedClock.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -9,5 +11,6 @@ int main(int argc, char *argv[])
     window.resize(820, 520);
     window.show();
     QCoreApplication::processEvents();
+    printPaintedClock();
     return 0;
 }

@@ -62,6 +62,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <tuple>
 #include <memory>
 
@@ -778,8 +779,10 @@ int benchStartup(const QString &ini)
 {
     // Each a new process, in turn, after one warm-up round: the program up to its first paint
     // and up to the chart drawn after it, a bare Qt Widgets window, and the same bare window
-    // loading every library the program's window loads. Medians of wall times and of the
-    // ratios round by round.
+    // loading every library the program's window loads to its first paint. Medians of wall
+    // times and of the ratios round by round. The whole process is timed, as everywhere
+    // here; the time to the first paint itself is read too, from the clock each program
+    // prints as its paint is done (bench/PaintedClock.h).
     const QString dir = QCoreApplication::applicationDirPath();
     const struct { QString program; QStringList args; } runs[] = {
         {dir + QStringLiteral("/../ats-bench-startup"), {QStringLiteral("--config"), ini}},
@@ -788,32 +791,45 @@ int benchStartup(const QString &ini)
         {dir + QStringLiteral("/ats-bench-bare-window-linked"), {}},
     };
     constexpr int kinds = int(sizeof runs / sizeof runs[0]);
-    SampleSet ms[kinds], toBare, toLinked, completeToBare;
+    SampleSet ms[kinds], toBare, toLinked, completeToBare, paintMs[kinds], paintToBare;
     for (int r = 0; r <= g_runs; ++r) {
         double round[kinds] = {};
+        double painted[kinds] = {};
         for (int k = 0; k < kinds; ++k) {
             QProcess p;
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             int code = -1;
             SampleSet one;
+            timespec launched = {};
             one.time([&] {
+                ::clock_gettime(CLOCK_MONOTONIC, &launched);
                 p.start(runs[k].program, runs[k].args);
                 p.waitForFinished(60000);
                 code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
             });
-            if (code != 0) {
-                fail(QStringLiteral("%1 ended with %2").arg(runs[k].program).arg(code));
+            const QByteArray out = p.readAllStandardOutput();
+            const qsizetype at = out.indexOf("painted ");
+            const qint64 paintedNs = at < 0 ? 0 : out.mid(at + 8).trimmed().split('\n').value(0).toLongLong();
+            if (code != 0 || paintedNs == 0) {
+                fail(QStringLiteral("%1 ended with %2%3")
+                         .arg(runs[k].program)
+                         .arg(code)
+                         .arg(paintedNs == 0 ? QStringLiteral(", no painted clock") : QString()));
                 return 1;
             }
             round[k] = one.median();
+            painted[k] = double(paintedNs - (qint64(launched.tv_sec) * 1000000000LL + launched.tv_nsec)) / 1e6;
         }
         if (r == 0)
             continue;
-        for (int k = 0; k < kinds; ++k)
+        for (int k = 0; k < kinds; ++k) {
             ms[k].add(round[k]);
+            paintMs[k].add(painted[k]);
+        }
         toBare.add(round[0] / round[2]);
         toLinked.add(round[0] / round[3]);
         completeToBare.add(round[1] / round[2]);
+        paintToBare.add(painted[0] / painted[2]);
     }
     say("start-up to the first paint: %.1f ms; to the chart drawn: %.1f ms; a bare Qt Widgets window: %.1f ms; "
         "the bare window with the program's libraries: %.1f ms\n",
@@ -821,6 +837,9 @@ int benchStartup(const QString &ini)
     say("ratios (medians round by round): first paint / bare %.2f, first paint / bare with the libraries %.2f, "
         "chart drawn / bare %.2f\n",
         toBare.median(), toLinked.median(), completeToBare.median());
+    say("to the paint itself, the process's end left out: the program %.1f ms, the bare window %.1f ms, "
+        "the bare window with the libraries %.1f ms; program / bare %.2f\n",
+        paintMs[0].median(), paintMs[2].median(), paintMs[3].median(), paintToBare.median());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "app/window/WindowModule.h"
 
 #include "app/WindowStartup.h"
+#include "bench/PaintedClock.h"
 
 #include <QApplication>
 
@@ -13,5 +14,6 @@ extern "C" __attribute__((visibility("default"))) int ats_report_window_main(int
 extern "C" __attribute__((visibility("default"))) int ats_report_window_measured(int argc, char *argv[], int mode)
 {
     QApplication app(argc, argv);
-    return WindowStartup::run(app, mode == 2 ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown);
+    return WindowStartup::run(app, mode == 2 ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown,
+                              [] { printPaintedClock(); });
 }
