@@ -31,7 +31,7 @@
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
 #include "print/Report.h"
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/preview/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/DayCounter.h"
 #include "report/DayNumber.h"

@@ -4,7 +4,7 @@
 #include "data/OutputFile.h"
 #include "print/Report.h"
 #include "print/gui/PreparationProgress.h"
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/gui/PreviewParts.h"
 
 namespace ReportViewer {
 
@@ -13,6 +13,13 @@ namespace {
 Outcome prepareAndShow(const Report &report, QWidget *parent, ErrorDisplay &errors,
                        const QStringList &protectedFiles)
 {
+    // Loaded before the operator waits for the document.
+    QString unavailable;
+    const PreviewParts *preview = previewParts(&unavailable);
+    if (!preview) {
+        errors.showReportError(unavailable);
+        return Outcome::Failed;
+    }
     PreparationProgress progress(parent);
     PreparedDocument document;
     ReportError error;
@@ -27,9 +34,7 @@ Outcome prepareAndShow(const Report &report, QWidget *parent, ErrorDisplay &erro
     }
     if (document.pages.isEmpty())
         return Outcome::Empty;
-    ReportPreviewDialog preview(document, parent);
-    preview.setProtectedFiles(protectedFiles);
-    preview.exec();
+    preview->show(document, parent, protectedFiles);
     return Outcome::Shown;
 }
 

@@ -1,8 +1,6 @@
 #include "report/gui/ChartParts.h"
 
-#include <QFileInfo>
-
-#include <dlfcn.h>
+#include "report/gui/OwnModule.h"
 
 // Defined where the charts are linked into the program (tests, benchmarks); the window's
 // module loads them instead.
@@ -23,25 +21,9 @@ Loaded load()
         loaded.parts = ats_report_chart_parts_linked();
         return loaded;
     }
-    // Beside the module this code is in: the window's module, installed or in the build tree.
-    Dl_info self = {};
-    if (::dladdr(reinterpret_cast<void *>(&chartParts), &self) == 0 || !self.dli_fname) {
-        loaded.why = QStringLiteral("не найдена папка модулей программы");
-        return loaded;
-    }
-    const QString path = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() +
-                         QStringLiteral("/" ATS_CHART_MODULE_NAME);
-    void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     using Entry = const ChartParts *(*)();
-    const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, "ats_report_chart_parts")) : nullptr;
-    if (!entry) {
-        const char *error = ::dlerror();
-        loaded.why = QStringLiteral("не загружается %1: %2")
-                         .arg(path, error ? QString::fromLocal8Bit(error) : QStringLiteral("нет точки входа"));
-        return loaded;
-    }
-    // The module stays loaded to the end of the process.
-    loaded.parts = entry();
+    if (const auto entry = reinterpret_cast<Entry>(ownModuleEntry(ATS_CHART_MODULE_NAME, "ats_report_chart_parts", &loaded.why)))
+        loaded.parts = entry();
     return loaded;
 }
 

@@ -4,7 +4,7 @@
 #include "data/ResultQuery.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/preview/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/CsvWriter.h"
 #include "report/DayNumber.h"

@@ -5,7 +5,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/preview/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/gui/ResultChart.h"
 

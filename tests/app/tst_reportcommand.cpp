@@ -707,7 +707,8 @@ private slots:
     // The commands without a window load neither Qt Widgets nor Qt Charts nor Qt Print
     // Support, a PDF included; Qt GUI only for a PDF or a workbook (the program that writes
     // them takes over the command line) and libxlsxwriter only for a workbook. The window's
-    // module loads Qt's libraries but Qt Charts, which comes with the first chart.
+    // module loads Qt's libraries but Qt Charts, which comes with the first chart, and Qt
+    // Print Support, which comes with the first print preview.
     void librariesLoaded_data()
     {
         QTest::addColumn<QStringList>("args"); // after --config
@@ -763,10 +764,11 @@ private slots:
         const std::pair<const char *, bool> expected[] = {
             {"libQt6Widgets.so.6", window},
             {"libQt6Charts.so.6", false},
-            {"libQt6PrintSupport.so.6", window},
+            {"libQt6PrintSupport.so.6", false},
             {"libQt6OpenGLWidgets.so.6", false},
             {"libats-report-window.so", window},
             {"libats-report-charts.so", false},
+            {"libats-report-preview.so", false},
             {"libQt6Gui.so.6", window || pdf || xlsx},
             {"libxlsxwriter.so.4", xlsx}, // opened when the first workbook is written
         };
@@ -820,8 +822,8 @@ private slots:
     }
 
     // The window as users start it loads the charts' module, and Qt Charts with it, once it
-    // is shown; without the module beside the window's it still opens, and says why its
-    // chart is missing.
+    // is shown, and nothing of the print preview until it prints; without the charts' module
+    // beside the window's it still opens, and says why its chart is missing.
     void windowLoadsItsCharts_data()
     {
         QTest::addColumn<bool>("withModule");
@@ -868,6 +870,9 @@ private slots:
             // Loaded by the window, after everything the window itself loads.
             const int charts = int(loaded.indexOf(QStringLiteral("libats-report-charts.so")));
             QVERIFY2(charts > window && loaded.indexOf(QStringLiteral("libQt6Charts.so.6")) > window,
+                     qPrintable(loaded.join(' ')));
+            QVERIFY2(!loaded.contains(QStringLiteral("libQt6PrintSupport.so.6")) &&
+                         !loaded.contains(QStringLiteral("libats-report-preview.so")),
                      qPrintable(loaded.join(' ')));
         } else {
             QVERIFY2(err.contains(QStringLiteral("ats-report: График не строится: не загружается ") + dir.path() +

@@ -2,7 +2,7 @@
 #include "app/TForm1.h"
 #include "app/TrafficDialog.h"
 #include "data/TDMC.h"
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/preview/ReportPreviewDialog.h"
 #include "report/gui/ResultChart.h"
 #include "report/traffic/TrafficRun.h"
 

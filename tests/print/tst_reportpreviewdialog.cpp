@@ -2,7 +2,7 @@
 #include "data/Settings.h"
 #include "print/MemoryDataSet.h"
 #include "print/Report.h"
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/preview/ReportPreviewDialog.h"
 #include "print/gui/ReportViewer.h"
 
 #include "../common/FileChecks.h"

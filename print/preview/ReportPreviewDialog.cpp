@@ -1,4 +1,4 @@
-#include "print/gui/ReportPreviewDialog.h"
+#include "print/preview/ReportPreviewDialog.h"
 
 #include "print/DocumentPainter.h"
 #include "print/PdfExport.h"

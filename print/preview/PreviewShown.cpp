@@ -1,0 +1,22 @@
+// The print preview as the window reaches it (print/gui/PreviewParts.h).
+#include "print/gui/PreviewParts.h"
+
+#include "print/preview/ReportPreviewDialog.h"
+
+namespace {
+
+void show(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles)
+{
+    ReportPreviewDialog preview(document, parent);
+    preview.setProtectedFiles(protectedFiles);
+    preview.exec();
+}
+
+const PreviewParts parts = {show};
+
+} // namespace
+
+extern "C" const PreviewParts *ats_report_preview_parts_linked()
+{
+    return &parts;
+}
