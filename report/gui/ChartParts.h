@@ -13,10 +13,10 @@ class QLineSeries;
 class QWidget;
 struct TrafficResult;
 
-// Qt Charts and the libraries it needs take a tenth of the window's start to load, and
-// nothing in the window's first frame is drawn with them: the charts live in a module of
-// their own (report/charts/), loaded when the first chart is built. The window reaches
-// them only through these.
+// Qt Charts and the libraries it needs take milliseconds to load, and nothing in the
+// window's first frame is drawn with them: the charts live in a module of their own
+// (report/charts/), loaded when the first chart is built. The window reaches them only
+// through these.
 
 // The chart of the result rows in the window's chart panel.
 class ResultChartScene
