@@ -93,9 +93,10 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
         m_chartView = parts->trafficView(this);
         chart = parts->asChartView(m_chartView);
     } else {
-        m_chartView = new QLabel(unavailable, this);
-        static_cast<QLabel *>(m_chartView)->setWordWrap(true);
-        static_cast<QLabel *>(m_chartView)->setAlignment(Qt::AlignCenter);
+        auto *why = new QLabel(unavailable, this);
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignCenter);
+        m_chartView = why;
     }
     m_chartView->setObjectName(QStringLiteral("chart"));
     m_chartView->setMinimumSize(420, 300);

@@ -15,5 +15,5 @@ extern "C" __attribute__((visibility("default"))) int ats_report_window_measured
 {
     QApplication app(argc, argv);
     return WindowStartup::run(app, mode == 2 ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown,
-                              [] { printPaintedClock(); });
+                              printPaintedClock);
 }
