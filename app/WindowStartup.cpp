@@ -38,10 +38,15 @@ private:
 
 } // namespace
 
-int WindowStartup::run(QApplication &app, Mode mode, void (*painted)())
+int WindowStartup::run(QApplication &app, Mode mode, void (*reached)(const char *stage))
 {
+    const auto stage = [reached](const char *name) {
+        if (reached)
+            reached(name);
+    };
     installDocumentWriters(); // the window prints, and saves workbooks
     Startup::setUpLocaleAndFonts();
+    stage("fonts");
     QString configFile;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -72,16 +77,19 @@ int WindowStartup::run(QApplication &app, Mode mode, void (*painted)())
         QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), why);
         return 1;
     }
+    stage("database");
     TForm1 form(&dmc, &errors);
+    stage("built");
     errors.setParent(&form);
     form.FormCreate();
+    stage("created");
     form.show();
+    stage("shown");
     if (mode == RunEventLoop)
         return app.exec();
     // The show and the first paint are posted events.
     QCoreApplication::processEvents();
-    if (painted)
-        painted();
+    stage("painted");
     if (mode == ReturnWhenShown)
         return 0;
     // ReturnWhenComplete: the chart built after the first paint, and drawn.
@@ -90,5 +98,6 @@ int WindowStartup::run(QApplication &app, Mode mode, void (*painted)())
     while (!form.DBChart1->isChartBuilt() && waited.elapsed() < 10000)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents(); // the chart's own first paint
+    stage("chart");
     return form.DBChart1->isChartBuilt() ? 0 : 1;
 }

@@ -14,7 +14,10 @@ public:
     };
 
     // Reads the arguments (--config FILE), the settings, connects, loads the data module
-    // and shows the main window. Returns the exit status. In the two modes that return,
-    // `painted` (if given) is called as soon as the window's first paint is done.
-    static int run(QApplication &app, Mode mode = RunEventLoop, void (*painted)() = nullptr);
+    // and shows the main window. Returns the exit status. `reached` (if given) is called
+    // with the name of each stage of the start as it is done: "fonts", "database", "built",
+    // "created", "shown"; in the two modes that return also "painted" as soon as the
+    // window's first paint is done, and in ReturnWhenComplete "chart" once the chart is
+    // drawn after it.
+    static int run(QApplication &app, Mode mode = RunEventLoop, void (*reached)(const char *stage) = nullptr);
 };

@@ -15,6 +15,9 @@
 #include <string>
 
 #include <dlfcn.h>
+#ifdef ATS_MEASURED_WINDOW
+#include "bench/StageClock.h"
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,6 +107,9 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
 // The window's module: only its entry point is looked up.
 int runWindowModule(int argc, char *argv[])
 {
+#ifdef ATS_MEASURED_WINDOW
+    printStageClock("main");
+#endif
     std::string tried;
     const std::string found = ownFile(ATS_WINDOW_MODULE_NAME, &tried);
     void *module = !found.empty() ? ::dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
@@ -119,6 +125,7 @@ int runWindowModule(int argc, char *argv[])
         module ? reinterpret_cast<AtsWindowMeasured>(::dlsym(module, ATS_WINDOW_MODULE_MEASURED_ENTRY)) : nullptr;
     const auto entry = [measured, complete](int c, char **v) { return measured(c, v, complete ? 2 : 1); };
     const bool present = measured != nullptr;
+    printStageClock("loaded");
 #else
     const auto entry = module ? reinterpret_cast<AtsWindowMain>(::dlsym(module, ATS_WINDOW_MODULE_ENTRY)) : nullptr;
     const bool present = entry != nullptr;

@@ -60,11 +60,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <tuple>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -775,14 +778,72 @@ int benchPrintWindow(const QString &file, int prints)
     return 0;
 }
 
+// The stages a started program printed (bench/StageClock.h), each "NAME NS", in order.
+std::vector<std::pair<QByteArray, qint64>> stageClocks(const QByteArray &out)
+{
+    std::vector<std::pair<QByteArray, qint64>> stages;
+    for (const QByteArray &line : out.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        bool number = false;
+        const qint64 ns = space > 0 ? line.mid(space + 1).trimmed().toLongLong(&number) : 0;
+        if (number)
+            stages.emplace_back(line.left(space), ns);
+    }
+    return stages;
+}
+
+// The medians of the stages of one program's start, in the order it reaches them: each from
+// the stage before (the first from the launch), the last to the process's end.
+class StagePhases
+{
+public:
+    void add(const std::vector<std::pair<QByteArray, qint64>> &stages, qint64 launchedNs, qint64 endedNs)
+    {
+        qint64 before = launchedNs;
+        for (const auto &[name, ns] : stages) {
+            phase(name).add(double(ns - before) / 1e6);
+            before = ns;
+        }
+        phase("end").add(double(endedNs - before) / 1e6);
+    }
+
+    QString text() const
+    {
+        QStringList parts;
+        for (const auto &[name, times] : m_phases)
+            parts << QStringLiteral("%1 %2").arg(QString::fromLatin1(name)).arg(times.median(), 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    SampleSet &phase(const QByteArray &name)
+    {
+        for (auto &[n, times] : m_phases) {
+            if (n == name)
+                return times;
+        }
+        m_phases.emplace_back(name, SampleSet());
+        return m_phases.back().second;
+    }
+
+    std::vector<std::pair<QByteArray, SampleSet>> m_phases;
+};
+
+qint64 monotonicNs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 int benchStartup(const QString &ini)
 {
     // Each a new process, in turn, after one warm-up round: the program up to its first paint
     // and up to the chart drawn after it, a bare Qt Widgets window, and the same bare window
     // loading every library the program's window loads to its first paint. Medians of wall
     // times and of the ratios round by round. The whole process is timed, as everywhere
-    // here; the time to the first paint itself is read too, from the clock each program
-    // prints as its paint is done (bench/PaintedClock.h).
+    // here; the time to the first paint itself and to each stage before it is read too, from
+    // the clock each program prints as it reaches them (bench/StageClock.h).
     const QString dir = QCoreApplication::applicationDirPath();
     const struct { QString program; QStringList args; } runs[] = {
         {dir + QStringLiteral("/../ats-bench-startup"), {QStringLiteral("--config"), ini}},
@@ -792,6 +853,7 @@ int benchStartup(const QString &ini)
     };
     constexpr int kinds = int(sizeof runs / sizeof runs[0]);
     SampleSet ms[kinds], toBare, toLinked, completeToBare, paintMs[kinds], paintToBare;
+    StagePhases phases[kinds];
     for (int r = 0; r <= g_runs; ++r) {
         double round[kinds] = {};
         double painted[kinds] = {};
@@ -800,25 +862,29 @@ int benchStartup(const QString &ini)
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             int code = -1;
             SampleSet one;
-            timespec launched = {};
+            qint64 launchedNs = 0;
+            qint64 endedNs = 0;
             one.time([&] {
-                ::clock_gettime(CLOCK_MONOTONIC, &launched);
+                launchedNs = monotonicNs();
                 p.start(runs[k].program, runs[k].args);
                 p.waitForFinished(60000);
+                endedNs = monotonicNs();
                 code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
             });
-            const QByteArray out = p.readAllStandardOutput();
-            const qsizetype at = out.indexOf("painted ");
-            const qint64 paintedNs = at < 0 ? 0 : out.mid(at + 8).trimmed().split('\n').value(0).toLongLong();
-            if (code != 0 || paintedNs == 0) {
+            const auto stages = stageClocks(p.readAllStandardOutput());
+            const auto paint = std::find_if(stages.begin(), stages.end(),
+                                            [](const auto &stage) { return stage.first == "painted"; });
+            if (code != 0 || paint == stages.end()) {
                 fail(QStringLiteral("%1 ended with %2%3")
                          .arg(runs[k].program)
                          .arg(code)
-                         .arg(paintedNs == 0 ? QStringLiteral(", no painted clock") : QString()));
+                         .arg(paint == stages.end() ? QStringLiteral(", no painted clock") : QString()));
                 return 1;
             }
             round[k] = one.median();
-            painted[k] = double(paintedNs - (qint64(launched.tv_sec) * 1000000000LL + launched.tv_nsec)) / 1e6;
+            painted[k] = double(paint->second - launchedNs) / 1e6;
+            if (r > 0)
+                phases[k].add(stages, launchedNs, endedNs);
         }
         if (r == 0)
             continue;
@@ -840,6 +906,9 @@ int benchStartup(const QString &ini)
     say("to the paint itself, the process's end left out: the program %.1f ms, the bare window %.1f ms, "
         "the bare window with the libraries %.1f ms; program / bare %.2f\n",
         paintMs[0].median(), paintMs[2].median(), paintMs[3].median(), paintToBare.median());
+    say("stages, ms from the one before (medians): the program: %s\n", qPrintable(phases[0].text()));
+    say("  the bare window: %s\n", qPrintable(phases[2].text()));
+    say("  the bare window with the libraries: %s\n", qPrintable(phases[3].text()));
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "app/window/WindowModule.h"
 
 #include "app/WindowStartup.h"
-#include "bench/PaintedClock.h"
+#include "bench/StageClock.h"
 
 #include <QApplication>
 
@@ -14,6 +14,7 @@ extern "C" __attribute__((visibility("default"))) int ats_report_window_main(int
 extern "C" __attribute__((visibility("default"))) int ats_report_window_measured(int argc, char *argv[], int mode)
 {
     QApplication app(argc, argv);
+    printStageClock("application");
     return WindowStartup::run(app, mode == 2 ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown,
-                              printPaintedClock);
+                              printStageClock);
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+// The start-up benchmark's second clock: a program it starts writes "STAGE NS" on its standard
+// output as it reaches each stage of its start ("painted" as its first paint is done), NS being
+// CLOCK_MONOTONIC in nanoseconds (the clock QElapsedTimer reads). The times to the stages are
+// read without the process's end. Header-only: the bare windows and the window's measured
+// entry print it alike.
+inline void printStageClock(const char *stage)
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("%s %lld\n", stage, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+}
