@@ -8,10 +8,15 @@
 // CLOCK_MONOTONIC in nanoseconds (the clock QElapsedTimer reads). The times to the stages are
 // read without the process's end. Header-only: the bare windows and the window's measured
 // entry print it alike.
-inline void printStageClock(const char *stage)
+inline long long stageClockNs()
 {
     timespec now = {};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("%s %lld\n", stage, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+inline void printStageClock(const char *stage)
+{
+    std::printf("%s %lld\n", stage, stageClockNs());
     std::fflush(stdout);
 }

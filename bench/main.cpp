@@ -19,6 +19,7 @@
 // Every figure is the median of RUNS runs after one warm-up run.
 
 #include "SampleSet.h"
+#include "StageClock.h"
 #include "StepRows.h"
 
 #include "app/TForm1.h"
@@ -829,13 +830,6 @@ private:
     std::vector<std::pair<QByteArray, SampleSet>> m_phases;
 };
 
-qint64 monotonicNs()
-{
-    timespec now = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 int benchStartup(const QString &ini)
 {
     // Each a new process, in turn, after one warm-up round: the program up to its first paint
@@ -865,10 +859,10 @@ int benchStartup(const QString &ini)
             qint64 launchedNs = 0;
             qint64 endedNs = 0;
             one.time([&] {
-                launchedNs = monotonicNs();
+                launchedNs = stageClockNs();
                 p.start(runs[k].program, runs[k].args);
                 p.waitForFinished(60000);
-                endedNs = monotonicNs();
+                endedNs = stageClockNs();
                 code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
             });
             const auto stages = stageClocks(p.readAllStandardOutput());
