@@ -85,6 +85,8 @@ protected:
     // A value the settings or the database rule out: the reason alone.
     int refused(const QString &why) const;
     static int failed(const QString &why);
+    // The dates a period may hold, as the usage errors name them.
+    static QString writableDates();
     // An operator's text in a message: quoted, a pasted page by its beginning only.
     static QString quoted(const QString &text);
 
@@ -112,6 +114,9 @@ protected:
     QByteArray m_stdout; // what goes to standard output, written at the end in one checked write
 
 private:
+    // The holdings as a message names them: each while they are few, else their number.
+    QString holdingsText() const;
+
     QString m_name;
     QString m_usage;
 };

@@ -60,6 +60,12 @@ Command::Status Command::parse(const QStringList &args)
             m_compareWeeks = 52;
         else
             return bad(QStringLiteral("--compare must be weeks or year, not %1").arg(quoted(what)));
+        const QDate earlierFirst = DayNumber::toDate(m_choices.firstDay - 7 * qint64(m_compareWeeks));
+        if (!DayNumber::writable(earlierFirst))
+            return bad(QStringLiteral("--compare %1 goes back %2 weeks from %3, outside the dates %4")
+                           .arg(what)
+                           .arg(m_compareWeeks)
+                           .arg(m_firstDay.toString(QStringLiteral("dd.MM.yyyy")), writableDates()));
     }
     m_json = m_parser.isSet(json);
     if (m_json && !textsToStdout())
