@@ -8,6 +8,7 @@
 #include "report/NamedPeriod.h"
 #include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
+#include "report/TerminalText.h"
 
 #include <cstdio>
 #include <tuple>
@@ -42,7 +43,7 @@ QCommandLineOption valued(const char *name, const char *valueName)
 
 void StderrErrors::write(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = TerminalText::lines(text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -102,7 +103,8 @@ int HeadlessCommand::failed(const QString &why)
 
 QString HeadlessCommand::quoted(const QString &text)
 {
-    return QLatin1Char('"') + (text.size() > 60 ? text.left(60) + QStringLiteral("…") : text) + QLatin1Char('"');
+    const QString shown = TerminalText::inLine(text.size() > 60 ? text.left(60) + QStringLiteral("…") : text);
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 HeadlessCommand::Status HeadlessCommand::parseOptions(const QStringList &args, const QList<QCommandLineOption> &own)
@@ -329,11 +331,13 @@ HeadlessCommand::Status HeadlessCommand::printStatements(const QList<Statement> 
         for (const QString &line : s.lines)
             text += line + QLatin1Char('\n');
         text += QLatin1Char('\n');
+        // A bound text stays on its own line, whatever it holds.
         for (const BoundValue &b : s.binds)
-            text += b.name + QLatin1Char('=') + (b.value.isNull() ? QString() : b.value.toString()) + QLatin1Char('\n');
+            text += b.name + QLatin1Char('=') + (b.value.isNull() ? QString() : TerminalText::inLine(b.value.toString()))
+                + QLatin1Char('\n');
     }
     QString why;
-    return OutputFile::write(QStringLiteral("-"), text.toUtf8(), &why) ? 0 : failed(why);
+    return OutputFile::write(QStringLiteral("-"), TerminalText::lines(text).toUtf8(), &why) ? 0 : failed(why);
 }
 
 HeadlessCommand::Status HeadlessCommand::writeOutput(const QString &target, const QByteArray &bytes)
@@ -353,6 +357,11 @@ HeadlessCommand::Status HeadlessCommand::writeXlsxBook(const TableExport::Book &
     if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
         return failed(why);
     return writeOutput(m_xlsx, bytes);
+}
+
+void HeadlessCommand::setTexts(const QString &text)
+{
+    m_stdout = TerminalText::lines(text).toUtf8();
 }
 
 int HeadlessCommand::finish()

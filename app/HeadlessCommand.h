@@ -19,7 +19,8 @@
 #include <initializer_list>
 #include <optional>
 
-// Errors of a command without a window go to standard error.
+// Errors of a command without a window go to standard error, control characters replaced
+// (report/TerminalText.h).
 class StderrErrors : public ErrorDisplay
 {
 public:
@@ -87,7 +88,8 @@ protected:
     static int failed(const QString &why);
     // The dates a period may hold, as the usage errors name them.
     static QString writableDates();
-    // An operator's text in a message: quoted, a pasted page by its beginning only.
+    // An operator's or the database's text in a message: quoted, on one line, a pasted page
+    // by its beginning only.
     static QString quoted(const QString &text);
 
     // Standard output carries the command's own texts unless --csv -, --pdf - or --xlsx -
@@ -95,6 +97,9 @@ protected:
     bool textsToStdout() const { return !m_csvToStdout && !m_pdfToStdout && !m_xlsxToStdout; }
     // The option that took standard output from the texts, without its dashes.
     QString stdoutOption() const;
+    // The command's text lines for standard output, control characters replaced; the CSV,
+    // JSON, PDF and workbook go there as they are.
+    void setTexts(const QString &text);
     // Writes `bytes` to the --csv or --pdf target, or keeps them for standard output.
     Status writeOutput(const QString &target, const QByteArray &bytes);
     // Writes `book` as a workbook to the --xlsx target.

@@ -140,7 +140,7 @@ Command::Status Command::writeTexts()
         records = TrafficSummary::recordsNote(*m_earlier);
     if (!records.isEmpty())
         lines << records;
-    m_stdout = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    setTexts(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return std::nullopt;
 }
 
