@@ -8,6 +8,7 @@
 #include "report/NamedPeriod.h"
 #include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
+#include "report/TerminalText.h"
 
 #include <cstdio>
 #include <tuple>
@@ -42,7 +43,7 @@ QCommandLineOption valued(const char *name, const char *valueName)
 
 void StderrErrors::write(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = TerminalText::lines(text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -70,7 +71,7 @@ QString HeadlessCommand::filtersUsage()
     return QStringLiteral(
         "  --trunk T, --route R, --calling N   whole numbers; --called TEXT   the four filters\n"
         "  --company NAME           the company, by the name of a holding; default the name of\n"
-        "                           holding 1\n"
+        "                           holding 1, which must then be there\n"
         "  --sql                    print the statement and its bound values; do not run it\n");
 }
 
@@ -102,7 +103,8 @@ int HeadlessCommand::failed(const QString &why)
 
 QString HeadlessCommand::quoted(const QString &text)
 {
-    return QLatin1Char('"') + (text.size() > 60 ? text.left(60) + QStringLiteral("…") : text) + QLatin1Char('"');
+    const QString shown = TerminalText::inLine(text.size() > 60 ? text.left(60) + QStringLiteral("…") : text);
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 HeadlessCommand::Status HeadlessCommand::parseOptions(const QStringList &args, const QList<QCommandLineOption> &own)
@@ -170,6 +172,11 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
             return bad(QStringLiteral("--period must be %1, not %2")
                            .arg(NamedPeriod::names(), quoted(value("period"))));
         std::tie(m_firstDay, m_lastDay) = *period;
+        // Counted back from an early --now, it can begin before any date a statement names.
+        if (!DayNumber::writable(m_firstDay) || !DayNumber::writable(m_lastDay))
+            return bad(QStringLiteral("--period %1 counted from %2 runs outside the dates %3")
+                           .arg(quoted(value("period")), Clock::today().toString(QStringLiteral("dd.MM.yyyy")),
+                                writableDates()));
     } else if (!day("from", &m_firstDay)) {
         return bad(QStringLiteral("--from must be a date DD.MM.YYYY, not \"%1\"").arg(value("from")));
     } else if (!day("to", &m_lastDay)) {
@@ -200,6 +207,11 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
     c.calling = value("calling");
     c.called = value("called");
     return std::nullopt;
+}
+
+QString HeadlessCommand::writableDates()
+{
+    return QStringLiteral("01.01.0001 to 31.12.9999");
 }
 
 HeadlessCommand::Status HeadlessCommand::readOutputs()
@@ -279,25 +291,29 @@ HeadlessCommand::Status HeadlessCommand::connect()
 
 HeadlessCommand::Status HeadlessCommand::chooseCompany()
 {
-    if (!m_companyGiven) {
-        m_choices.companyKey = m_dmc.holdingKey(m_dmc.holdingName(1));
-        return std::nullopt;
-    }
-    m_choices.companyKey = m_dmc.holdingKey(m_company);
+    // Without --company the report is on holding 1; a database without it has no company to
+    // report on, and a report of no company's calls would look like a quiet week.
+    m_choices.companyKey = m_dmc.holdingKey(m_companyGiven ? m_company : m_dmc.holdingName(1));
     if (!m_choices.companyKey.isNull())
         return std::nullopt;
+    if (!m_companyGiven)
+        return refused(QStringLiteral("--company is not given and there is no holding 1 to report on; %1; name "
+                                      "one with --company")
+                           .arg(holdingsText()));
+    return refused(QStringLiteral("--company %1 names no holding; %2").arg(quoted(m_company), holdingsText()));
+}
+
+QString HeadlessCommand::holdingsText() const
+{
     QStringList names;
     const int n = m_dmc.QHoldings->rowCount();
     for (int r = 0; r < n && n <= 10; ++r)
         names << quoted(m_dmc.QHoldings->value(r, QStringLiteral("NAME")).toString());
-    QString which;
     if (n == 0)
-        which = QStringLiteral("there are no holdings");
-    else if (n <= 10)
-        which = QStringLiteral("the holdings are: %1").arg(names.join(QStringLiteral(", ")));
-    else
-        which = QStringLiteral("there are %1 holdings").arg(n);
-    return refused(QStringLiteral("--company %1 names no holding; %2").arg(quoted(m_company), which));
+        return QStringLiteral("there are no holdings");
+    if (n <= 10)
+        return QStringLiteral("the holdings are: %1").arg(names.join(QStringLiteral(", ")));
+    return QStringLiteral("there are %1 holdings").arg(n);
 }
 
 HeadlessCommand::Status HeadlessCommand::completeChoices()
@@ -315,11 +331,13 @@ HeadlessCommand::Status HeadlessCommand::printStatements(const QList<Statement> 
         for (const QString &line : s.lines)
             text += line + QLatin1Char('\n');
         text += QLatin1Char('\n');
+        // A bound text stays on its own line, whatever it holds.
         for (const BoundValue &b : s.binds)
-            text += b.name + QLatin1Char('=') + (b.value.isNull() ? QString() : b.value.toString()) + QLatin1Char('\n');
+            text += b.name + QLatin1Char('=') + (b.value.isNull() ? QString() : TerminalText::inLine(b.value.toString()))
+                + QLatin1Char('\n');
     }
     QString why;
-    return OutputFile::write(QStringLiteral("-"), text.toUtf8(), &why) ? 0 : failed(why);
+    return OutputFile::write(QStringLiteral("-"), TerminalText::lines(text).toUtf8(), &why) ? 0 : failed(why);
 }
 
 HeadlessCommand::Status HeadlessCommand::writeOutput(const QString &target, const QByteArray &bytes)
@@ -339,6 +357,11 @@ HeadlessCommand::Status HeadlessCommand::writeXlsxBook(const TableExport::Book &
     if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
         return failed(why);
     return writeOutput(m_xlsx, bytes);
+}
+
+void HeadlessCommand::setTexts(const QString &text)
+{
+    m_stdout = TerminalText::lines(text).toUtf8();
 }
 
 int HeadlessCommand::finish()

@@ -19,7 +19,8 @@
 #include <initializer_list>
 #include <optional>
 
-// Errors of a command without a window go to standard error.
+// Errors of a command without a window go to standard error, control characters replaced
+// (report/TerminalText.h).
 class StderrErrors : public ErrorDisplay
 {
 public:
@@ -85,7 +86,10 @@ protected:
     // A value the settings or the database rule out: the reason alone.
     int refused(const QString &why) const;
     static int failed(const QString &why);
-    // An operator's text in a message: quoted, a pasted page by its beginning only.
+    // The dates a period may hold, as the usage errors name them.
+    static QString writableDates();
+    // An operator's or the database's text in a message: quoted, on one line, a pasted page
+    // by its beginning only.
     static QString quoted(const QString &text);
 
     // Standard output carries the command's own texts unless --csv -, --pdf - or --xlsx -
@@ -93,6 +97,9 @@ protected:
     bool textsToStdout() const { return !m_csvToStdout && !m_pdfToStdout && !m_xlsxToStdout; }
     // The option that took standard output from the texts, without its dashes.
     QString stdoutOption() const;
+    // The command's text lines for standard output, control characters replaced; the CSV,
+    // JSON, PDF and workbook go there as they are.
+    void setTexts(const QString &text);
     // Writes `bytes` to the --csv or --pdf target, or keeps them for standard output.
     Status writeOutput(const QString &target, const QByteArray &bytes);
     // Writes `book` as a workbook to the --xlsx target.
@@ -112,6 +119,9 @@ protected:
     QByteArray m_stdout; // what goes to standard output, written at the end in one checked write
 
 private:
+    // The holdings as a message names them: each while they are few, else their number.
+    QString holdingsText() const;
+
     QString m_name;
     QString m_usage;
 };

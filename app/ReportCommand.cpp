@@ -78,7 +78,7 @@ Command::Status Command::runStatement()
             text += out.totals->totalIn + QLatin1Char('\n') + out.totals->totalOut + QLatin1Char('\n');
         else
             text += QStringLiteral("Всего входящих:\nВсего исходящих:\n");
-        m_stdout = text.toUtf8();
+        setTexts(text);
     }
     return std::nullopt;
 }

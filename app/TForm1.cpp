@@ -625,12 +625,16 @@ void TForm1::Button2Click()
         return;
     // A period that is no period, or a company that is none, runs nothing.
     QString wrong = periodError();
-    if (wrong.isEmpty() && m_dmc->holdingKey(ID_Comp->currentText()).isNull())
+    const bool noCompany = wrong.isEmpty() && m_dmc->holdingKey(ID_Comp->currentText()).isNull();
+    if (noCompany)
         wrong = companyError();
     if (wrong.isEmpty() && !m_dmc->refreshConnection(&wrong) && wrong.isEmpty())
         wrong = QStringLiteral("Нет подключения к базе данных.");
     if (!wrong.isEmpty()) {
         m_errors->showMessage(wrong);
+        // The operator picks a company next: the box is where the message sends them.
+        if (noCompany)
+            ID_Comp->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Clicks and keys that arrive while the report runs are dropped, not replayed after it.

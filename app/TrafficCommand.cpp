@@ -3,12 +3,11 @@
 #include "app/DocumentWriters.h"
 #include "app/HeadlessCommand.h"
 #include "report/DayNumber.h"
+#include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 
 namespace {
@@ -46,7 +45,7 @@ Command::Status Command::parse(const QStringList &args)
     if (const Status s = readChoices())
         return s;
     if (m_parser.isSet(loss)) {
-        const std::optional<double> p = TrafficCommand::parseLoss(m_parser.value(loss));
+        const std::optional<double> p = LossTarget::parse(m_parser.value(loss), LossTarget::Bare::Share);
         if (!p)
             return bad(QStringLiteral("--loss must be a share between 0 and 1 such as 0.01, or a percent such as "
                                       "1%, not %1")
@@ -61,6 +60,12 @@ Command::Status Command::parse(const QStringList &args)
             m_compareWeeks = 52;
         else
             return bad(QStringLiteral("--compare must be weeks or year, not %1").arg(quoted(what)));
+        const QDate earlierFirst = DayNumber::toDate(m_choices.firstDay - 7 * qint64(m_compareWeeks));
+        if (!DayNumber::writable(earlierFirst))
+            return bad(QStringLiteral("--compare %1 goes back %2 weeks from %3, outside the dates %4")
+                           .arg(what)
+                           .arg(m_compareWeeks)
+                           .arg(m_firstDay.toString(QStringLiteral("dd.MM.yyyy")), writableDates()));
     }
     m_json = m_parser.isSet(json);
     if (m_json && !textsToStdout())
@@ -135,7 +140,7 @@ Command::Status Command::writeTexts()
         records = TrafficSummary::recordsNote(*m_earlier);
     if (!records.isEmpty())
         lines << records;
-    m_stdout = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    setTexts(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return std::nullopt;
 }
 
@@ -175,23 +180,6 @@ Command::Status Command::writePdf()
 }
 
 } // namespace
-
-std::optional<double> TrafficCommand::parseLoss(const QString &text)
-{
-    QString t = text.trimmed();
-    const bool percent = t.endsWith(QLatin1Char('%'));
-    if (percent)
-        t = t.chopped(1).trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Digits and one point only: no sign, exponent, "nan" or "inf".
-    static const QRegularExpression number(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    const double p = QLocale::c().toDouble(t) / (percent ? 100 : 1);
-    if (!(p > 0 && p < 1))
-        return std::nullopt;
-    return p;
-}
 
 QString TrafficCommand::usage()
 {

@@ -9,6 +9,7 @@
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/gui/ChartParts.h"
+#include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
@@ -223,13 +224,13 @@ std::optional<TrafficResult> TrafficDialog::earlier() const
 
 void TrafficDialog::lossTargetEdited(const QString &text)
 {
-    const double target = TrafficSummary::lossTargetFromPercent(text);
-    if (target <= 0) {
+    const std::optional<double> target = LossTarget::parse(text, LossTarget::Bare::Percent);
+    if (!target) {
         lossTargetHint->setText(QStringLiteral("Введите число больше 0 и меньше 100"));
         return;
     }
     lossTargetHint->clear();
-    m_lossTarget = target;
+    m_lossTarget = *target;
     showFigures();
 }
 

@@ -35,6 +35,11 @@ QString text(qint64 day)
     return toDate(day).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+bool writable(const QDate &date)
+{
+    return date.isValid() && date >= QDate(1, 1, 1) && date <= QDate(9999, 12, 31);
+}
+
 qint64 parse(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{4})$"));

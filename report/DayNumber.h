@@ -13,6 +13,8 @@ QDate toDate(qint64 day);
 int weekday(qint64 day);
 // "DD.MM.YYYY"; day 0 is "30.12.1899".
 QString text(qint64 day);
+// Whether a statement can name the date: DD.MM.YYYY holds the years 1 to 9999.
+bool writable(const QDate &date);
 // Parses "DD.MM.YYYY"; anything else (partial, 31.02.2001, 00.00.0000) is day 0.
 qint64 parse(const QString &text);
 

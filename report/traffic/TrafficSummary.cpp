@@ -106,19 +106,6 @@ QString change(double now, double before)
     return (p > 0 ? QStringLiteral("+") : QStringLiteral("−")) + s + QStringLiteral(" %");
 }
 
-double lossTargetFromPercent(const QString &text)
-{
-    QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('%')))
-        t = t.chopped(1).trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double p = t.toDouble(&ok);
-    if (!ok || !std::isfinite(p) || p <= 0 || p >= 100)
-        return 0;
-    return p / 100;
-}
-
 TrafficResult withLossTarget(TrafficResult r, double lossTarget)
 {
     r.lossTarget = lossTarget;

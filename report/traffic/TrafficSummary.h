@@ -19,9 +19,6 @@ QString percent(double share);
 // The change from `before` to `now` in percent, signed: "+12,5 %", "−3,0 %"; "—" when
 // `before` is 0 (no change can be given).
 QString change(double now, double before);
-// The loss target typed in percent ("1", "0,5", "0.5") as a share; 0 when the text is no
-// number above 0 and below 100.
-double lossTargetFromPercent(const QString &text);
 
 // The figures again for another loss target: the lines needed follow it; nothing else
 // depends on it.

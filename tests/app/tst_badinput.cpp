@@ -196,6 +196,89 @@ private slots:
                                         << 2 << QStringLiteral("--to 30.11.2001 is before --from 01.12.2001");
     }
 
+    // A control character in a holding's name or in an option's value never reaches the
+    // terminal: each one is shown as U+FFFD, and a name stays on the line of its message.
+    void controlCharactersNeverReachTheTerminal_data()
+    {
+        QTest::addColumn<QString>("name");      // a third holding's name
+        QTest::addColumn<bool>("withHolding1");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");     // on standard error, or standard output for status 0
+        const QString fffd(QChar::ReplacementCharacter);
+        const QStringList unknown = {"report", "--company", "Нет такой"};
+        QTest::newRow("escape sequence") << QStringLiteral("Red\x1b[31m\x1b[2J") << true << unknown << 2
+                                         << "\"Red" + fffd + "[31m" + fffd + "[2J\"";
+        QTest::newRow("window title and bell")
+            << QStringLiteral("\x1b]0;pwned\x07Name") << true << unknown << 2 << "\"" + fffd + "]0;pwned" + fffd + "Name\"";
+        QTest::newRow("C1 CSI") << QStringLiteral("A\u009b2JB\u0085C") << true << unknown << 2
+                                << "\"A" + fffd + "2JB" + fffd + "C\"";
+        QTest::newRow("DEL and backspace") << QStringLiteral("ab\x7f\x08\x08xy") << true << unknown << 2
+                                           << "\"ab" + fffd + fffd + fffd + "xy\"";
+        QTest::newRow("line feed, return and tab") << QStringLiteral("one\ntwo\rthree\tfour") << true << unknown << 2
+                                                   << "\"one" + fffd + "two" + fffd + "three" + fffd + "four\"";
+        QTest::newRow("without holding 1") << QStringLiteral("X\x1b[8mhidden") << false
+                                           << QStringList{"report", "--from", From, "--to", To} << 2
+                                           << "\"X" + fffd + "[8mhidden\"; name one with --company";
+        QTest::newRow("traffic") << QStringLiteral("T\x1b[5m") << true
+                                 << QStringList{"traffic", "--company", "Нет такой"} << 2 << "\"T" + fffd + "[5m\"";
+        QTest::newRow("an option's value") << QString() << true
+                                           << QStringList{"report", "--from", "\x1b[2J01.12.2001"} << 2
+                                           << "not \"" + fffd + "[2J01.12.2001\"";
+        QTest::newRow("a bound text printed")
+            << QString() << true
+            << QStringList{"report", "--from", From, "--to", To, "--sql", "--called", "1\x1b[2J\n2\t3"} << 0
+            << "\ncalled=1" + fffd + "[2J" + fffd + "2" + fffd + "3\n";
+    }
+
+    void controlCharactersNeverReachTheTerminal()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withHolding1);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("names.db"));
+        QVERIFY(QFile::copy(m_fx.path(), db));
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
+            c.setDatabaseName(db);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            if (!name.isEmpty()) {
+                QVERIFY(q.prepare(QStringLiteral("INSERT INTO vedun_holding VALUES (3, ?)")));
+                q.addBindValue(name);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            if (!withHolding1)
+                QVERIFY(q.exec(QStringLiteral("DELETE FROM vedun_holding WHERE ID = 1")));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("names"));
+        const QString ini = dir.filePath(QStringLiteral("names.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[database]\ndriver=QSQLITE\ndatabase=names.db\n");
+        f.close();
+
+        const QString command = args.takeFirst();
+        const Run r = runCommand(QStringList{command, QStringLiteral("--config"), ini} + args);
+        QCOMPARE(r.status, status);
+        const QString &where = status == 0 ? r.out : r.err;
+        QVERIFY2(where.contains(shown), qPrintable(where.left(400)));
+        for (const QString *text : {&r.out, &r.err}) {
+            for (const QChar ch : *text) {
+                const char16_t c = ch.unicode();
+                QVERIFY2(c == u'\n' || c == u'\t' || !(c < 0x20 || (c >= 0x7f && c <= 0x9f)),
+                         qPrintable(QStringLiteral("U+%1 printed").arg(int(c), 4, 16, QLatin1Char('0'))));
+            }
+        }
+        // The message is one line, then the usage where there is one.
+        if (status == 2 && !name.isEmpty())
+            QVERIFY2(r.err.section(QLatin1Char('\n'), 0, 0).contains(shown), qPrintable(r.err.left(400)));
+    }
+
     void badInput()
     {
         QFETCH(int, field);

@@ -223,6 +223,28 @@ private slots:
         QCOMPARE(m_errors.shown, QStringList{QStringLiteral("Не выбрана компания. Выберите компанию из списка.")});
     }
 
+    // Without holding 1 "Сформировать" runs no report of nobody's calls: the message sends the
+    // operator to the company box, where a company picked from the list then runs.
+    void withoutHolding1TheOperatorPicksACompany()
+    {
+        start(false);
+        TForm1 *f = m_form.get();
+        const QString memoBefore = f->Memo->toPlainText();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QCOMPARE(m_errors.shown, QStringList{QStringLiteral("Не выбрана компания. Выберите компанию из списка.")});
+        QCOMPARE(f->Memo->toPlainText(), memoBefore);
+        QVERIFY(!f->Button6->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return controlOf(QApplication::focusWidget()) == f->ID_Comp; }, 2000));
+
+        m_errors.shown.clear();
+        QAbstractItemView *list = openList(f->ID_Comp);
+        QVERIFY(list);
+        QVERIFY(clickItem(f->ID_Comp, list, QStringLiteral("АО Телеком")));
+        QCOMPARE(reportAndBound(QStringLiteral("company")), QVariant(qlonglong(2)));
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QVERIFY(f->Button6->isEnabled());
+    }
+
     void controlsAtTheirPlaces_data()
     {
         QTest::addColumn<QString>("name");

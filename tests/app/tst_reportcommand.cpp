@@ -490,6 +490,112 @@ private slots:
             QVERIFY(!r.err.contains(QStringLiteral("Холдинг")));
     }
 
+    // A run that has no company to report on, or a period no statement can name, is bad
+    // usage and prints no report: a scheduled job must not mail an empty one as if the
+    // exchange had been quiet. Both commands; the rows with status 0 are the edges that run.
+    void noSilentEmptyReport_data()
+    {
+        QTest::addColumn<QString>("holdings"); // the statement that leaves the fixture's holdings
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stderrHas");
+        const QString withoutHolding1 = QStringLiteral("DELETE FROM vedun_holding WHERE ID = 1");
+        const QString noHoldings = QStringLiteral("DELETE FROM vedun_holding");
+        const QStringList week = {"--from", "03.12.2001", "--to", "09.12.2001"};
+        const QString noCompany = QStringLiteral(
+            "--company is not given and there is no holding 1 to report on; the holdings are: \"АО Телеком\"; "
+            "name one with --company\n");
+        QTest::newRow("report without holding 1") << withoutHolding1 << QStringList{"report"} + week << 2 << noCompany;
+        QTest::newRow("report by days without holding 1")
+            << withoutHolding1 << QStringList{"report", "--kind", "day"} + week << 2 << noCompany;
+        QTest::newRow("statement without holding 1")
+            << withoutHolding1 << QStringList{"report", "--sql"} + week << 2 << noCompany;
+        QTest::newRow("traffic without holding 1") << withoutHolding1 << QStringList{"traffic"} + week << 2
+                                                   << noCompany;
+        QTest::newRow("report without holdings")
+            << noHoldings << QStringList{"report"} + week << 2
+            << "--company is not given and there is no holding 1 to report on; there are no holdings";
+        QTest::newRow("another holding named") << withoutHolding1
+                                               << QStringList{"report", "--company", "АО Телеком"} + week << 0
+                                               << QString();
+
+        const QString outside = QStringLiteral("runs outside the dates 01.01.0001 to 31.12.9999");
+        QTest::newRow("report of the day before 01.01.0001")
+            << QString() << QStringList{"report", "--period", "yesterday", "--now", "01.01.0001 10:00:00"} << 2
+            << "--period \"yesterday\" counted from 01.01.0001 " + outside;
+        QTest::newRow("report of the week before the first")
+            << QString() << QStringList{"report", "--period", "last-week", "--now", "03.01.0001 10:00:00"} << 2
+            << "--period \"last-week\" counted from 03.01.0001 " + outside;
+        QTest::newRow("report of 3660 days from year 5")
+            << QString() << QStringList{"report", "--kind", "day", "--period", "last-3660-days", "--now",
+                                        "01.06.0005 10:00:00"}
+            << 2 << outside;
+        QTest::newRow("traffic of the month before the first")
+            << QString() << QStringList{"traffic", "--period", "last-month", "--now", "15.01.0001 10:00:00"} << 2
+            << "--period \"last-month\" counted from 15.01.0001 " + outside;
+        QTest::newRow("traffic compared 4 weeks before the first")
+            << QString() << QStringList{"traffic", "--from", "28.01.0001", "--to", "31.01.0001", "--compare", "weeks"}
+            << 2 << "--compare weeks goes back 4 weeks from 28.01.0001, outside the dates 01.01.0001 to 31.12.9999";
+        QTest::newRow("traffic compared a year before the first")
+            << QString() << QStringList{"traffic", "--period", "today", "--now", "01.12.0001 10:00:00", "--compare",
+                                        "year"}
+            << 2 << "--compare year goes back 52 weeks from 01.12.0001";
+        QTest::newRow("traffic compared back to the first day")
+            << QString() << QStringList{"traffic", "--from", "29.01.0001", "--to", "31.01.0001", "--compare", "weeks"}
+            << 0 << QString();
+        QTest::newRow("report of the first day") << QString()
+                                                 << QStringList{"report", "--period", "today", "--now",
+                                                                "01.01.0001 10:00:00"}
+                                                 << 0 << QString();
+        QTest::newRow("report of the last month")
+            << QString() << QStringList{"report", "--kind", "day", "--period", "this-month", "--now",
+                                        "31.12.9999 23:00:00"}
+            << 0 << QString();
+    }
+
+    void noSilentEmptyReport()
+    {
+        QFETCH(QString, holdings);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, stderrHas);
+        QTemporaryDir dir;
+        QString ini = m_ini;
+        if (!holdings.isEmpty()) {
+            const QString db = dir.filePath(QStringLiteral("holdings.db"));
+            QVERIFY(QFile::copy(m_fx.path(), db));
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holdings"));
+                c.setDatabaseName(db);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                QVERIFY2(q.exec(holdings), qPrintable(q.lastError().text()));
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("holdings"));
+            ini = dir.filePath(QStringLiteral("holdings.ini"));
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[database]\ndriver=QSQLITE\ndatabase=holdings.db\n");
+        }
+        const QString command = args.takeFirst();
+        const Run r = runCommand(QStringList{command, QStringLiteral("--config"), ini} + args);
+        QCOMPARE(r.status, status);
+        if (status == 0) {
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+            QVERIFY(!r.out.isEmpty());
+            // The named company's one call of the week is its report.
+            if (holdings.isEmpty())
+                return;
+            QCOMPARE(r.out, QStringLiteral("Среднее за 7 дн.\nВсего отобрано записей: 1\nВсего входящих: 0:1:11\n"
+                                           "Всего исходящих: 0:1:11\n"));
+            return;
+        }
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.startsWith(QStringLiteral("ats-report %1: ").arg(command)), qPrintable(r.err));
+        QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+    }
+
     // No output replaces the database or the settings, however the file is named; the
     // report does not run then. The traffic command shares the check.
     void outputNeverReplacesProtectedFiles_data()

@@ -5,6 +5,7 @@
 #include "print/preview/ReportPreviewDialog.h"
 #include "report/gui/ResultChart.h"
 #include "report/traffic/TrafficRun.h"
+#include "report/traffic/TrafficSummary.h"
 
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
@@ -253,6 +254,54 @@ private slots:
             QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 10 %"), 1), QStringLiteral("1"));
             QCOMPARE(d->runs(), 1);
         });
+    }
+
+    // A text that is no target between 0 and 100 % leaves the figures at the last target
+    // typed on the way to it and says so; above all 100 %, where no line would be needed.
+    void lossTargetRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("kept");     // the share in force after the last key
+        QTest::addColumn<QString>("lines");   // the lines needed at it for the busy hour's 0,097 erlangs
+        QTest::newRow("100") << "100" << 0.1 << "1";
+        QTest::newRow("100%") << "100%" << 0.1 << "1";
+        QTest::newRow("100 %") << "100 %" << 0.1 << "1";
+        QTest::newRow("100,0") << "100,0" << 0.1 << "1";
+        QTest::newRow("100.00") << "100.00" << 0.1 << "1";
+        QTest::newRow("150") << "150" << 0.15 << "1";
+        QTest::newRow("0") << "0" << 0.1 << "1";
+        QTest::newRow("0,0 %") << "0,0 %" << 0.1 << "1";
+        QTest::newRow("negative") << "-1" << 0.1 << "1";
+        QTest::newRow("exponent") << "1e1" << 0.01 << "2";
+        QTest::newRow("two commas") << "1,,5" << 0.01 << "2";
+        QTest::newRow("percent sign alone") << "%" << 0.1 << "1";
+    }
+    void lossTargetRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, kept);
+        QFETCH(QString, lines);
+        runDecember();
+        const int seen = withDialog([&] { openAnalysis(QStringLiteral("shortcut")); }, [&](TrafficDialog *d) {
+            QLineEdit *e = d->lossTarget;
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, "10");
+            QVERIFY(d->lossTargetHint->text().isEmpty());
+
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, text.toLatin1().constData());
+            QCOMPARE(e->text(), text);
+            QCOMPARE(d->lossTargetHint->text(), QStringLiteral("Введите число больше 0 и меньше 100"));
+            QCOMPARE(d->result().lossTarget, kept);
+            const QString label =
+                QStringLiteral("Нужно линий для ЧНН при потерях %1 %").arg(TrafficSummary::percent(kept));
+            QCOMPARE(cell(d->summary, label, 1), lines);
+            // Trunk 10's 0,048 erlangs need as many.
+            QCOMPARE(d->trunks->item(0, 8)->text(), lines);
+            QCOMPARE(d->runs(), 1);
+        });
+        QCOMPARE(seen, 1);
     }
 
     // The comparison runs the earlier period once and shows it beside, with the change,

@@ -1,5 +1,6 @@
 #include "report/DayCounter.h"
 #include "report/DayNumber.h"
+#include "report/ReportRun.h"
 #include "data/ResultQuery.h"
 #include "report/Totals.h"
 #include "report/StatementBuilder.h"
@@ -100,6 +101,8 @@ private slots:
     void timeTexts();
     void numberAndTextFilters_data();
     void numberAndTextFilters();
+    void excludedDaysWithoutCallsStayOut_data();
+    void excludedDaysWithoutCallsStayOut();
     void zeroRowsKeepToTheCompany_data();
     void zeroRowsKeepToTheCompany();
     void hoursAscending_data();
@@ -240,6 +243,61 @@ void tst_ReportExecution::zeroRows()
         if (!callCount && in == 0)
             QVERIFY(r.value(i, QStringLiteral("TM I")).toString().isEmpty());
     }
+}
+
+void tst_ReportExecution::excludedDaysWithoutCallsStayOut_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<bool>("callCount");
+    QTest::addColumn<QList<int>>("excluded");    // weekdays, 1 Monday … 7 Sunday
+    QTest::addColumn<bool>("otherHoldingSunday"); // holding 2 has a call on Sunday 09.12
+    QTest::addColumn<QList<int>>("days");        // the rows' days of December 2001
+    const QList<int> noSundays{3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+    addRouteRows("sunday, durations", [&](QTestData &d) { d << false << QList<int>{7} << false << noSundays; });
+    addRouteRows("sunday, calls", [&](QTestData &d) { d << true << QList<int>{7} << false << noSundays; });
+    addRouteRows("sunday, another holding's call on it",
+                 [&](QTestData &d) { d << false << QList<int>{7} << true << noSundays; });
+    addRouteRows("the weekend", [&](QTestData &d) {
+        d << false << QList<int>{6, 7} << false << QList<int>{3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
+    });
+    addRouteRows("tuesday, calls", [&](QTestData &d) {
+        d << true << QList<int>{2} << false << QList<int>{3, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16};
+    });
+}
+
+// The report by days over two weeks whose excluded days have no calls, run as the command
+// runs it: the days without calls get their zero rows, the excluded days none.
+void tst_ReportExecution::excludedDaysWithoutCallsStayOut()
+{
+    QFETCH(bool, callCount);
+    QFETCH(QList<int>, excluded);
+    QFETCH(bool, otherHoldingSunday);
+    QFETCH(QList<int>, days);
+    const auto at = [](int d) { return QDateTime(QDate(2001, 12, d), QTime(10, 0)); };
+    add({at(3), 120, 60});   // Monday
+    add({at(5), 240, 60});   // Wednesday
+    add({at(14), 60, 0});    // Friday
+    if (otherHoldingSunday)
+        add({at(9), 600, 600, 2});
+
+    ReportChoices c = choices(ReportChoices::DayByDay, callCount, 3, 16);
+    for (int w : excluded)
+        c.excluded[size_t(w - 1)] = true;
+    ReportRun::complete(&c);
+    const Statement s = StatementBuilder::build(c);
+    ResultQuery r;
+    r.setConnectionName(QLatin1String(kConnection));
+    const ReportRun::Outcome out = ReportRun::execute(&r, s.text(), s.binds, callCount);
+    QVERIFY2(out.ran, qPrintable(out.error.message));
+
+    QList<int> shownDays;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QDate d = r.value(i, 0).toDate();
+        QVERIFY2(!excluded.contains(d.dayOfWeek()), qPrintable(d.toString(QStringLiteral("dd.MM.yyyy"))));
+        shownDays << (d.month() == 12 && d.year() == 2001 ? d.day() : -1);
+    }
+    QCOMPARE(shownDays, days);
+    QCOMPARE(out.rowCount, QStringLiteral("Всего отобрано записей: %1").arg(days.size()));
 }
 
 void tst_ReportExecution::periodBounds_data()
