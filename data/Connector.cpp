@@ -60,13 +60,20 @@ enum class EmbeddedMode {
     WalNoShm,  // a -wal without its -shm: only a -shm made beside it lets SQLite read the -wal
 };
 
-EmbeddedMode embeddedMode(const QString &path)
+EmbeddedMode embeddedMode(const QString &file)
 {
-    if (!isWalFile(path))
+    if (!isWalFile(file))
         return EmbeddedMode::Plain;
-    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+    if (!QFileInfo::exists(file + QStringLiteral("-wal")))
         return EmbeddedMode::Immutable;
-    return QFileInfo::exists(path + QStringLiteral("-shm")) ? EmbeddedMode::Plain : EmbeddedMode::WalNoShm;
+    return QFileInfo::exists(file + QStringLiteral("-shm")) ? EmbeddedMode::Plain : EmbeddedMode::WalNoShm;
+}
+
+// The file the database's name ends at, every symbolic link followed: SQLite keeps its
+// -wal and -shm beside that file, not beside a link's name. Empty when there is none.
+QString realFile(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
 }
 
 // An immutable connection sees the file as it was when it opened: SQLite takes no locks
@@ -74,41 +81,110 @@ EmbeddedMode embeddedMode(const QString &path)
 // the file since.
 struct ImmutableView
 {
-    QString path; // empty: the open connection is no immutable one
+    QString path; // the real file; empty: the open connection is no immutable one
     QDateTime modified;
     qint64 size = 0;
+    ConnectionSettings settings; // the driver and the name it was opened by, to open it again
 };
 ImmutableView g_view;
 
-ImmutableView immutableViewOf(const QString &path)
+ImmutableView immutableViewOf(const QString &file, const ConnectionSettings &settings)
 {
-    const QFileInfo fi(path);
-    return ImmutableView{fi.absoluteFilePath(), fi.lastModified(), fi.size()};
+    const QFileInfo fi(file);
+    ConnectionSettings again;
+    again.driver = settings.driver;
+    again.database = settings.database;
+    return ImmutableView{file, fi.lastModified(), fi.size(), again};
 }
 
-// True when the open connection is an immutable view of `path` that a writer has since
-// changed, or is changing (a -wal has appeared): its reads may now be wrong.
-bool immutableViewOutdated(const QString &path)
+// True when the open connection is an immutable view that a writer has since changed,
+// or is changing (a -wal has appeared), or whose name now ends at another file: its reads
+// may now be wrong.
+bool immutableViewOutdated()
 {
     if (g_view.path.isEmpty())
         return false;
-    const ImmutableView now = immutableViewOf(path);
-    return now.path != g_view.path || now.modified != g_view.modified || now.size != g_view.size
-           || QFileInfo::exists(path + QStringLiteral("-wal"));
+    const QString file = realFile(g_view.settings.database);
+    if (file != g_view.path)
+        return true;
+    const QFileInfo fi(file);
+    return fi.lastModified() != g_view.modified || fi.size() != g_view.size
+           || QFileInfo::exists(file + QStringLiteral("-wal"));
 }
 
 // A file: URI of the absolute path, so that nothing in a file name reads as URI syntax.
-QString embeddedUri(const QString &path, EmbeddedMode mode)
+QString embeddedUri(const QString &file, EmbeddedMode mode)
 {
-    QString uri = QStringLiteral("file://")
-                  + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+    QString uri = QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))
                   + QStringLiteral("?mode=ro");
     if (mode == EmbeddedMode::Immutable)
         uri += QStringLiteral("&immutable=1");
     return uri;
 }
 
+// SQLITE_BUSY or SQLITE_LOCKED (the primary code of an extended one): another connection
+// holds the file, as a writer in EXCLUSIVE locking mode does for as long as it runs.
+bool isLocked(const DbError &e)
+{
+    bool ok = false;
+    const int code = e.code.toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+DbError lockedError(const QString &database, const DbError &e)
+{
+    return DbError{QStringLiteral("База данных %1 заблокирована другой программой, которая пишет в неё. "
+                                  "Повторите, когда та программа закончит работу. (%2)")
+                       .arg(QDir::toNativeSeparators(database), e.message),
+                   e.code};
+}
+
+// The program's connection opened again the way the file is now: through SQLite's locks
+// while a writer has its -wal there, as it stands once the writer has gone.
+bool reopenView(DbError *error)
+{
+    const ConnectionSettings s = g_view.settings;
+    SqlConnector connector;
+    DbError e;
+    if (connector.connect(s, &e) == Connector::Connected)
+        return true;
+    if (error)
+        *error = e;
+    return false;
+}
+
 } // namespace
+
+bool SqlConnector::runStatement(const QString &connection, const std::function<bool(DbError *)> &run,
+                                DbError *error)
+{
+    if (connection != QLatin1String(QSqlDatabase::defaultConnection))
+        return run(error);
+    if (immutableViewOutdated() && !reopenView(error))
+        return false;
+    if (g_view.path.isEmpty())
+        return run(error); // SQLite's own locks keep what it reads whole
+    DbError e;
+    const bool ran = run(&e);
+    if (!immutableViewOutdated()) {
+        if (!ran && error)
+            *error = e;
+        return ran;
+    }
+    // A writer was at the file while the statement read it: neither its rows nor its
+    // error ("malformed") say anything about the file.
+    if (!reopenView(error) || !run(error))
+        return false;
+    if (immutableViewOutdated()) {
+        if (error)
+            *error = DbError{QStringLiteral("База данных %1 изменялась другой программой во время чтения. "
+                                            "Повторите запрос.")
+                                 .arg(QDir::toNativeSeparators(g_view.settings.database)),
+                             QString()};
+        return false;
+    }
+    return true;
+}
 
 bool SqlConnector::isCredentialError(const DbError &error)
 {
@@ -211,7 +287,7 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase old = QSqlDatabase::database(name, false);
         if (old.isOpen() && old.driverName() == s.driver) {
-            if (!s.isEmbedded() || !immutableViewOutdated(s.database))
+            if (!s.isEmbedded() || !immutableViewOutdated())
                 return Connected;
             old.close(); // opened again below, the way the file is now
         }
@@ -220,14 +296,16 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(s.driver);
     EmbeddedMode mode = EmbeddedMode::Plain;
+    // Every decision below, and the URI SQLite opens, rest on the one file the name ends at.
+    const QString file = s.isEmbedded() ? realFile(s.database) : QString();
     if (s.isEmbedded()) {
-        if (!QFileInfo(s.database).isFile()) {
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
             if (error)
                 *error = DbError{QStringLiteral("Файл базы данных не найден: %1").arg(s.database), QString()};
             return Failed;
         }
-        mode = embeddedMode(s.database);
-        db.setDatabaseName(embeddedUri(s.database, mode));
+        mode = embeddedMode(file);
+        db.setDatabaseName(embeddedUri(file, mode));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     } else if (s.driver == QLatin1String("QODBC")) {
         // Qt joins these into "DSN=...;UID=...;PWD=...": a value with ";" or braces would
@@ -271,18 +349,21 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
             return Failed;
         }
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON"));
-        if (mode == EmbeddedMode::Immutable)
-            g_view = immutableViewOf(s.database);
-        // SQLite opens the -wal at the first read: where it cannot make the -shm, say why
-        // now rather than with a bare "unable to open" at the first report.
-        if (mode == EmbeddedMode::WalNoShm) {
+        if (mode == EmbeddedMode::Immutable) {
+            g_view = immutableViewOf(file, s);
+        } else {
+            // SQLite opens the -wal at the first read: where it cannot make the -shm, or
+            // another program holds the file, say why now rather than with a bare "unable
+            // to open" or "locked" at the first report.
             QSqlQuery probe(db);
             if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 const DbError e = DbError::fromSql(probe.lastError());
                 probe.finish();
                 db.close();
-                if (error && QFileInfo::exists(s.database + QStringLiteral("-shm")))
-                    *error = e; // the -shm was made: something else is wrong
+                if (error && isLocked(e))
+                    *error = lockedError(s.database, e);
+                else if (error && (mode != EmbeddedMode::WalNoShm || QFileInfo::exists(file + QStringLiteral("-shm"))))
+                    *error = e; // the -shm was made, or none was needed: something else is wrong
                 else if (error)
                     *error = DbError{QStringLiteral("Не удалось открыть базу данных %1: рядом с ней есть файл "
                                                     "-wal с записями, ещё не перенесёнными в базу, но нет файла "

@@ -3,6 +3,8 @@
 #include "data/Settings.h"
 #include "data/DbError.h"
 
+#include <functional>
+
 // Opens the program's one connection. A separate interface so that the login flow
 // can be tested against a scripted server.
 class Connector
@@ -25,6 +27,12 @@ public:
     QString missingDriver(const ConnectionSettings &settings) const override;
     Result connect(const ConnectionSettings &settings, DbError *error) override;
     static bool isCredentialError(const DbError &error);
+    // Runs a statement on `connection` through `run`, which gives false with the
+    // statement's error. An embedded file opened as it stood reads wrong pages, or fails as
+    // "malformed", once a writer has been at it: such a view is opened again before the
+    // statement where the file has changed since, and opened again and the statement run
+    // once more where the file changed while it ran.
+    static bool runStatement(const QString &connection, const std::function<bool(DbError *)> &run, DbError *error);
     // A value as an ODBC connection string holds it whole: in braces when it has ";",
     // braces, "=" or blanks at its ends, with "}" doubled; otherwise as it is.
     static QString odbcValue(const QString &value);

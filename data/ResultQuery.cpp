@@ -1,5 +1,7 @@
 #include "data/ResultQuery.h"
 
+#include "data/Connector.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -111,47 +113,55 @@ bool ResultQuery::open(DbError *error)
             *error = DbError{m_bindError, QString()};
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen()) {
+    if (!QSqlDatabase::database(m_connection, false).isOpen()) {
         if (error)
             *error = DbError{tr("Нет соединения с базой данных"), QString()};
         return false;
     }
-    const bool native = db.driverName() == QLatin1String("QSQLITE");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!native)
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(m_sql)) {
-        if (error)
-            *error = DbError::fromSql(q.lastError());
-        return false;
-    }
-    for (const BoundValue &b : m_binds)
-        q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
-    if (!q.exec()) {
-        if (error)
-            *error = DbError::fromSql(q.lastError());
-        return false;
-    }
-    const QSqlRecord rec = q.record();
     QStringList columns;
-    columns.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
-        columns << rec.fieldName(i);
     QVector<QVector<QVariant>> rows;
-    const int n = rec.count();
-    while (q.next()) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = normalise(q.value(i));
-        rows.push_back(std::move(row));
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = DbError::fromSql(q.lastError());
+    // The connection may be opened again between two runs: each takes it afresh.
+    const auto run = [&](DbError *failure) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        const bool native = db.driverName() == QLatin1String("QSQLITE");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!native)
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.prepare(m_sql)) {
+            if (failure)
+                *failure = DbError::fromSql(q.lastError());
+            return false;
+        }
+        for (const BoundValue &b : m_binds)
+            q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
+        if (!q.exec()) {
+            if (failure)
+                *failure = DbError::fromSql(q.lastError());
+            return false;
+        }
+        const QSqlRecord rec = q.record();
+        columns.clear();
+        columns.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            columns << rec.fieldName(i);
+        rows.clear();
+        const int n = rec.count();
+        while (q.next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = normalise(q.value(i));
+            rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid()) {
+            if (failure)
+                *failure = DbError::fromSql(q.lastError());
+            return false;
+        }
+        return true;
+    };
+    if (!SqlConnector::runStatement(m_connection, run, error))
         return false;
-    }
     m_columns = columns;
     m_rows = std::move(rows);
     m_open = true;

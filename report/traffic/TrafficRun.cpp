@@ -1,6 +1,7 @@
 #include "report/traffic/TrafficRun.h"
 
 #include "report/ReportRun.h"
+#include "data/Connector.h"
 #include "data/ResultQuery.h"
 #include "report/DayNumber.h"
 #include "report/StatementBuilder.h"
@@ -98,45 +99,51 @@ Outcome run(const QString &connection, const ReportChoices &choices, const Optio
         out.error.message = s.bindError;
         return out;
     }
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!db.isOpen()) {
+    if (!QSqlDatabase::database(connection, false).isOpen()) {
         out.error.message = QStringLiteral("Нет соединения с базой данных");
         return out;
     }
-    const bool native = db.driverName() == QLatin1String("QSQLITE");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!native)
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(s.text())) {
-        out.error = DbError::fromSql(q.lastError());
-        return out;
-    }
-    for (const BoundValue &b : s.binds)
-        q.bindValue(QLatin1Char(':') + b.name, native ? b.value : ResultQuery::bindable(b.value));
-    if (!q.exec()) {
-        out.error = DbError::fromSql(q.lastError());
-        return out;
-    }
+    // The connection may be opened again between two runs: each takes it afresh.
+    const auto runOnce = [&](DbError *failure) {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        const bool native = db.driverName() == QLatin1String("QSQLITE");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!native)
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.prepare(s.text())) {
+            *failure = DbError::fromSql(q.lastError());
+            return false;
+        }
+        for (const BoundValue &b : s.binds)
+            q.bindValue(QLatin1Char(':') + b.name, native ? b.value : ResultQuery::bindable(b.value));
+        if (!q.exec()) {
+            *failure = DbError::fromSql(q.lastError());
+            return false;
+        }
 
-    TrafficAnalysis analysis(choices.firstDay, choices.lastDay, choices.excluded);
-    while (q.next()) {
-        const QVariant trunk = q.value(3);
-        const std::optional<qint64> trunkNumber =
-            trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong());
-        const qint64 calls = qint64(number(q.value(4)) + number(q.value(5)));
-        qint64 day = 0;
-        int second = 0;
-        if (startOf(q.value(0), &day, &second))
-            analysis.add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
-        else
-            analysis.add(QDateTime(), 0, trunkNumber, calls);
-    }
-    if (q.lastError().isValid()) {
-        out.error = DbError::fromSql(q.lastError());
+        TrafficAnalysis analysis(choices.firstDay, choices.lastDay, choices.excluded);
+        while (q.next()) {
+            const QVariant trunk = q.value(3);
+            const std::optional<qint64> trunkNumber =
+                trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong());
+            const qint64 calls = qint64(number(q.value(4)) + number(q.value(5)));
+            qint64 day = 0;
+            int second = 0;
+            if (startOf(q.value(0), &day, &second))
+                analysis.add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
+            else
+                analysis.add(QDateTime(), 0, trunkNumber, calls);
+        }
+        if (q.lastError().isValid()) {
+            *failure = DbError::fromSql(q.lastError());
+            return false;
+        }
+        out.result = analysis.result(options.lossTarget, options.channels);
+        return true;
+    };
+    if (!SqlConnector::runStatement(connection, runOnce, &out.error))
         return out;
-    }
-    out.result = analysis.result(options.lossTarget, options.channels);
     out.ran = true;
     return out;
 }

@@ -64,6 +64,12 @@ class tst_MainWindow : public QObject
         m_fx->addCall(QStringLiteral("2026-12-14 09:30:00"), 600, 0);
         m_fx->addCall(QStringLiteral("2026-12-16 14:00:00"), 0, 300);
         m_fx->addCall(QStringLiteral("2026-12-16 23:59:59"), 60, 0);
+        openWindow();
+    }
+
+    // The data module and the window on the fixture's file.
+    void openWindow()
+    {
         m_dmc = std::make_unique<TDMC>();
         QString fatal;
         QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &fatal), qPrintable(fatal));
@@ -212,6 +218,40 @@ private slots:
         QCOMPARE(f->DBChart1->bottomAxisTitle(), QStringLiteral("Дни"));
         QVERIFY(m_errors.shown.isEmpty());
         QCOMPARE(f->frameGeometry().width(), 820);
+    }
+
+    // A writer that is still running keeps its rows in its -wal and leaves the file itself
+    // as it was: the report after it counts them all the same.
+    void runningWriterIsCounted()
+    {
+        // The fixture as a WAL database whose writer has closed: every row in the file.
+        m_form.reset();
+        m_dmc.reset();
+        dropDefaultConnection();
+        m_fx->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        QSqlDatabase::database(QStringLiteral("fixture-writer"), false).close();
+        const QString file = m_fx->path();
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        openWindow();
+        TForm1 *f = m_form.get();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 0); // no call on 20.12.2026 yet
+
+        const QString writerName = QStringLiteral("running-writer");
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+            w.setDatabaseName(file);
+            QVERIFY(w.open());
+            FixtureDb::insertCall(w, QStringLiteral("2026-12-20 09:00:00"), 600, 0, 1, 10, 100, 5551234,
+                                  QStringLiteral("123"));
+        }
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QSqlDatabase::database(writerName, false).close();
+        QSqlDatabase::removeDatabase(writerName);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 1);
+        QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих: 0:10:0"));
     }
 
     void withoutHolding1TheCompanyIsEmpty()

@@ -276,6 +276,187 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("2001-12-04"));
     }
 
+    // The database named through symbolic links: SQLite keeps the -wal beside the file the
+    // links end at, and that is where the program looks for it. Nothing is made beside a
+    // link either.
+    void symbolicLinks_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("links"); // "name=target" in the links' folder, the first named
+        for (const char *state : {"wal", "wal without shm", "checkpointed"}) {
+            const QString st = QLatin1String(state);
+            QTest::addRow("%s, absolute link", state) << st << QStringList{QStringLiteral("calls.db=@/calls.db")};
+            QTest::addRow("%s, relative link", state) << st << QStringList{QStringLiteral("calls.db=../db/calls.db")};
+            QTest::addRow("%s, link chain", state)
+                << st << QStringList{QStringLiteral("first.db=second.db"), QStringLiteral("second.db=sub/third.db"),
+                                     QStringLiteral("sub/third.db=../../db/calls.db")};
+        }
+    }
+
+    void symbolicLinks()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, links);
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("db"));
+        makeDatabase(state, dir);
+        const QString linkDir = tmp.filePath(QStringLiteral("links"));
+        QVERIFY(QDir().mkpath(linkDir + QStringLiteral("/sub")));
+        for (const QString &link : links) {
+            const QString name = linkDir + QLatin1Char('/') + link.section(QLatin1Char('='), 0, 0);
+            const QString target = link.section(QLatin1Char('='), 1).replace(QLatin1Char('@'), dir);
+            QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0,
+                     strerror(errno));
+        }
+        const QString named = linkDir + QLatin1Char('/') + links.first().section(QLatin1Char('='), 0, 0);
+        QCOMPARE(QFileInfo(named).canonicalFilePath(), QFileInfo(dir + QStringLiteral("/calls.db")).canonicalFilePath());
+        QMap<QString, QByteArray> before = snapshot(dir);
+        if (state == QLatin1String("wal without shm"))
+            before.insert(QStringLiteral("calls.db-shm"), QByteArray());
+        const QStringList linksBefore = QDir(linkDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        session(named, true, [] {});
+        dropDefaultConnection();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(snapshot(dir).keys(), before.keys());
+        QCOMPARE(QDir(linkDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), linksBefore);
+    }
+
+    // A writer changes the file under a view that read it as it stood, and checkpoints:
+    // the pages the view holds and those on disk no longer fit together ("database disk
+    // image is malformed", or figures of neither). The statement gives the file's figures
+    // whether the writer came before it or while it ran, and whether it stays or closes.
+    void writerCheckpointsUnderTheView_data()
+    {
+        QTest::addColumn<bool>("whileRunning");
+        QTest::addColumn<bool>("writerStays");
+        QTest::newRow("before the statement, writer closed") << false << false;
+        QTest::newRow("before the statement, writer running") << false << true;
+        QTest::newRow("while it runs, writer closed") << true << false;
+        QTest::newRow("while it runs, writer running") << true << true;
+    }
+
+    void writerCheckpointsUnderTheView()
+    {
+        QFETCH(bool, whileRunning);
+        QFETCH(bool, writerStays);
+        QTemporaryDir tmp;
+        QCOMPARE(makeDatabase(QStringLiteral("checkpointed"), tmp.path()), 2);
+        const QString file = tmp.path() + QStringLiteral("/calls.db");
+        ConnectionSettings s;
+        s.database = file;
+        SqlConnector connector;
+        RecordingErrors errors;
+        TDMC dmc;
+        QString why;
+        QVERIFY2(dmc.load(s, &connector, nullptr, &errors, &why), qPrintable(why));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 2);
+
+        // The writer: the first day's call away, 3000 calls on the third day, the file
+        // checkpointed whole.
+        const QString writerName = QStringLiteral("checkpointing-writer");
+        bool written = false;
+        const auto write = [&] {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+            w.setDatabaseName(file);
+            if (!w.open())
+                return;
+            QSqlQuery q(w);
+            q.exec(QStringLiteral("BEGIN"));
+            q.exec(QStringLiteral("DELETE FROM v_ats_2 WHERE cdate = '2001-12-03'"));
+            for (int i = 0; i < 3000; ++i)
+                FixtureDb::insertCall(w, QStringLiteral("2001-12-05 %1:%2:00").arg(8 + i / 600, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 60, 2, 10, QLatin1Char('0')),
+                                      60, 0, 1, 10, 100, 5550000 + i, QStringLiteral("123"));
+            q.exec(QStringLiteral("COMMIT"));
+            written = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+            q.finish();
+            if (!writerStays)
+                w.close();
+        };
+        struct Pause
+        {
+            std::function<void()> write;
+            bool done = false;
+        } pause{write};
+        sqlite3 *reader = handleOf(QSqlDatabase::database());
+        QVERIFY(reader);
+        if (whileRunning) {
+            // The statement stopped at its first steps while the writer works, as a reader
+            // that the system held back.
+            sqlite3_progress_handler(
+                reader, 20,
+                [](void *p) {
+                    auto *pause = static_cast<Pause *>(p);
+                    if (!pause->done) {
+                        pause->done = true;
+                        pause->write();
+                    }
+                    return 0;
+                },
+                &pause);
+        } else {
+            write();
+        }
+        DbError e;
+        const bool opened = dmc.OCIQuery2->open(&e);
+        if (QSqlDatabase::database().isOpen() && handleOf(QSqlDatabase::database()) == reader)
+            sqlite3_progress_handler(reader, 0, nullptr, nullptr);
+        QVERIFY(written);
+        QVERIFY2(opened, qPrintable(e.text()));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 2);
+        QCOMPARE(dmc.OCIQuery2->value(0, 0), QVariant(QDate(2001, 12, 4)));
+        QCOMPARE(dmc.OCIQuery2->value(1, 0), QVariant(QDate(2001, 12, 5)));
+        QCOMPARE(dmc.OCIQuery2->value(1, 1).toDouble(), 3000.0);
+        QVERIFY(errors.shown.isEmpty());
+        QSqlDatabase::database(writerName, false).close();
+        QSqlDatabase::removeDatabase(writerName);
+    }
+
+    // A writer in EXCLUSIVE locking mode holds the file for as long as it runs, and makes
+    // no -shm: the program says the database is locked, not that a -shm cannot be made.
+    void exclusiveWriter_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("shm"); // the -shm of an earlier reader lies there
+        QTest::newRow("no -shm") << "checkpointed" << false;
+        QTest::newRow("-shm of an earlier reader") << "checkpointed, files of a reader" << true;
+    }
+
+    void exclusiveWriter()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, shm);
+        QTemporaryDir tmp;
+        makeDatabase(state, tmp.path());
+        const QString file = tmp.path() + QStringLiteral("/calls.db");
+        const QString writerName = QStringLiteral("exclusive-writer");
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+            w.setDatabaseName(file);
+            QVERIFY(w.open());
+            QSqlQuery q(w);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+            FixtureDb::insertCall(w, QStringLiteral("2001-12-05 10:00:00"), 30, 0, 1, 10, 100, 5551234,
+                                  QStringLiteral("123"));
+        }
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
+        QCOMPARE(QFileInfo::exists(file + QStringLiteral("-shm")), shm);
+
+        ConnectionSettings s;
+        s.database = file;
+        SqlConnector connector;
+        TDMC dmc;
+        QString fatal;
+        const bool loaded = dmc.load(s, &connector, nullptr, nullptr, &fatal);
+        QSqlDatabase::database(writerName, false).close();
+        QSqlDatabase::removeDatabase(writerName);
+        QVERIFY(!loaded);
+        QVERIFY2(fatal.startsWith(QStringLiteral("База данных %1 заблокирована другой программой").arg(file)),
+                 qPrintable(fatal));
+        QVERIFY2(!fatal.contains(QLatin1String("-shm")), qPrintable(fatal));
+    }
+
     // The connection names the file by a URI: no character of a file name reads as part
     // of its syntax.
     void fileNames_data()
