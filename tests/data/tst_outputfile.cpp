@@ -10,14 +10,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +62,72 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+bool chownPath(const QString &path, uid_t uid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+}
+
+bool chmodPath(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// Ids that no account or group has, for throwaway users.
+std::vector<uid_t> unusedIds(int count)
+{
+    std::vector<uid_t> ids;
+    for (uid_t id = 61000; id < 65000 && int(ids.size()) < count; ++id) {
+        if (!::getpwuid(id) && !::getgrgid(id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// Becomes `uid` (with the group of that number and no others), in a child that is about to
+// end. False when that is not possible.
+bool become(uid_t uid)
+{
+    if (uid == ::geteuid())
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
+// Runs `body` in a forked child as `uid` and gives what it returned; nothing when the
+// child could not become that user or did not end normally.
+std::optional<QByteArray> asUser(uid_t uid, const std::function<QByteArray()> &body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (!become(uid))
+            ::_exit(3);
+        const QByteArray out = body();
+        int e = 0;
+        OutputFile::writeAll(fds[1], out, &e);
+        ::_exit(e == 0 ? 0 : 4);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        got.append(buf, int(n > 0 ? n : 0));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return got;
+}
+
+// A write through OutputFile as the child sees it: "ok" or the error message.
+QByteArray writeResult(const QString &target, const QByteArray &data)
+{
+    QString error;
+    return OutputFile::write(target, data, &error) ? QByteArray("ok") : error.toUtf8();
+}
 
 } // namespace
 
@@ -202,18 +276,60 @@ private slots:
         QCOMPARE(typeOf(target), before);
     }
 
+    // A file its owner made read-only is not replaced, also when root runs the suite: then
+    // the write is made by an ordinary user.
     void readOnlyFileIsNotReplaced()
     {
-        if (::geteuid() == 0)
-            QSKIP("root may write any file");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kept.csv"));
         QVERIFY(writeFile(file, "kept"));
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
-        QString error;
-        QVERIFY(!OutputFile::write(file, "new", &error));
-        QVERIFY2(error.contains(reason(EACCES)), qPrintable(error));
+        uid_t user = ::geteuid();
+        if (user == 0) {
+            const std::vector<uid_t> ids = unusedIds(1);
+            QVERIFY(!ids.empty());
+            user = ids[0];
+            QVERIFY(chownPath(dir.path(), user) && chownPath(file, user));
+        }
+        QVERIFY(chmodPath(file, 0444));
+        const std::optional<QByteArray> result = asUser(user, [&] { return writeResult(file, "new"); });
+        QVERIFY(result);
+        QVERIFY2(QString::fromUtf8(*result).contains(reason(EACCES)), result->constData());
         QCOMPARE(readFile(file), QByteArray("kept"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("kept.csv")});
+    }
+
+    // A write that the system stops half-way (the file size limit; no root needed) leaves
+    // the folder as it was: the old file whole, no new file beside it.
+    void failedWriteLeavesOnlyTheOldFile_data()
+    {
+        QTest::addColumn<bool>("old");
+        QTest::newRow("replacing a file") << true;
+        QTest::newRow("a new file") << false;
+    }
+
+    void failedWriteLeavesOnlyTheOldFile()
+    {
+        QFETCH(bool, old);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.csv"));
+        const QByteArray good = "a,b\r\n1,2\r\n";
+        if (old)
+            QVERIFY(writeFile(file, good));
+        struct rlimit was;
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+        struct rlimit small = was;
+        small.rlim_cur = 4096;
+        const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QString error;
+        const bool written = OutputFile::write(file, QByteArray(20000, 'n'), &error);
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(file)) && error.contains(reason(EFBIG)), qPrintable(error));
+        QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
+        if (old)
+            QCOMPARE(readFile(file), good);
     }
 
     // Devices and FIFOs are written in place and stay what they are.
