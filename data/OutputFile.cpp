@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -29,14 +28,77 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QString resolved(const QByteArray &path)
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
-    char *r = ::realpath(path.constData(), nullptr);
-    if (!r)
-        return QString();
-    const QString s = QFile::decodeName(r);
-    std::free(r);
-    return s;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// What the system's fs.protected_symlinks allows: in a sticky world-writable folder only a
+// link of this user or of the folder's owner is followed.
+bool followed(const struct stat &link, const QByteArray &folder)
+{
+    struct stat f;
+    if (::stat(folder.constData(), &f) != 0)
+        return false;
+    const bool shared = (f.st_mode & S_ISVTX) && (f.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == f.st_uid;
+}
+
+struct Walked
+{
+    QByteArray landed;    // absolute, free of links, "." and ".."
+    QByteArray untrusted; // the first link the system would not follow; empty when none
+};
+
+// Takes an absolute path one name at a time, as the system does: a link is read and its
+// text takes its place (a final one also when it points at a file not made yet), ".." is
+// the folder above the one reached. Below a name that is not there, the rest is only
+// spelled out.
+Walked walk(const QByteArray &absolute)
+{
+    Walked w;
+    QByteArray done = "/";
+    QList<QByteArray> left = absolute.split('/');
+    int links = 0;
+    bool missing = false;
+    while (!left.isEmpty()) {
+        const QByteArray name = left.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            done = folderOf(done);
+            continue;
+        }
+        const QByteArray next = joined(done, name);
+        struct stat st;
+        if (!missing && ::lstat(next.constData(), &st) != 0)
+            missing = true;
+        if (missing || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(next.constData(), buf, sizeof buf);
+        // As many links as the system follows; past that the name is taken as it stands.
+        if (n <= 0 || size_t(n) >= sizeof buf || ++links > 40) {
+            missing = true;
+            done = next;
+            continue;
+        }
+        if (w.untrusted.isEmpty() && !followed(st, done))
+            w.untrusted = next;
+        const QByteArray text(buf, int(n));
+        if (text.startsWith('/'))
+            done = "/";
+        left = text.split('/') + left;
+    }
+    w.landed = done;
+    return w;
+}
+
+QByteArray absolute(const QString &path)
+{
+    return QFile::encodeName(QDir::current().absoluteFilePath(path));
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -121,23 +183,14 @@ QString OutputFile::systemReason(int errorNumber)
 
 QString OutputFile::landingPath(const QString &path)
 {
-    QByteArray p = QFile::encodeName(QDir::current().absoluteFilePath(path));
-    for (int hops = 0; hops < 40; ++hops) {
-        const QString whole = resolved(p);
-        if (!whole.isEmpty())
-            return whole;
-        // Not there: a link to a file still to be made lands where the link points.
-        char buf[PATH_MAX];
-        const ssize_t n = ::readlink(p.constData(), buf, sizeof buf);
-        if (n <= 0 || size_t(n) >= sizeof buf)
-            break;
-        const QByteArray link(buf, int(n));
-        p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
-    }
-    const QString folder = resolved(folderOf(p));
-    if (folder.isEmpty())
-        return QFile::decodeName(p);
-    return folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + QFile::decodeName(nameOf(p));
+    return QFile::decodeName(walk(absolute(path)).landed);
+}
+
+QString OutputFile::untrustedLink(const QString &target)
+{
+    if (target.isEmpty() || target == QLatin1String("-"))
+        return QString();
+    return QFile::decodeName(walk(absolute(target)).untrusted);
 }
 
 QStringList OutputFile::protectedFiles(const ConnectionSettings &settings)
@@ -241,6 +294,16 @@ bool OutputFile::write(const QString &target, const QByteArray &data, QString *e
             *error = writeFailure(target, ENOENT);
         return false;
     }
+    // Where a new file would be renamed to, taken once: what the name leads to later is the
+    // system's to follow, with its own protection.
+    const Walked walked = walk(absolute(target));
+    if (!walked.untrusted.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл «%1»: символическая ссылка «%2» в общей папке "
+                                    "принадлежит другому пользователю. Выберите другой файл.")
+                         .arg(target, QFile::decodeName(walked.untrusted));
+        return false;
+    }
     // What the name opens, links (also /dev/stdout's) followed by the system.
     struct stat st;
     const QByteArray given = QFile::encodeName(target);
@@ -258,5 +321,5 @@ bool OutputFile::write(const QString &target, const QByteArray &data, QString *e
             *error = writeFailure(target, errno);
         return false;
     }
-    return writeReplacing(target, QFile::encodeName(landingPath(target)), exists ? &st : nullptr, data, error);
+    return writeReplacing(target, walked.landed, exists ? &st : nullptr, data, error);
 }

@@ -9,7 +9,8 @@ struct ConnectionSettings;
 // Where the program's outputs (CSV, PDF) go and how they get there. "-" is standard
 // output. A regular file is written to a new file in its folder and renamed over the
 // target only when every byte is on disk, so a failed write leaves the old file as it
-// was. A device, FIFO or socket is written in place and never replaced.
+// was. A device, FIFO or socket is written in place and never replaced. Symbolic links are
+// followed only where the system itself would follow them for this user.
 class OutputFile
 {
 public:
@@ -24,6 +25,13 @@ public:
     static QString protectedMatch(const QString &target, const QStringList &protectedFiles);
     // The same for an open descriptor: the protected file it is open on, or empty.
     static QString protectedMatch(int fd, const QStringList &protectedFiles);
+
+    // The symbolic link on the way to `target` that the system (fs.protected_symlinks) would
+    // not follow for this user: one in a sticky world-writable folder such as /tmp, owned
+    // neither by the user nor by the folder's owner. Another user may have planted it there
+    // to have the user's own file replaced. Empty when there is none; write() refuses the
+    // target otherwise.
+    static QString untrustedLink(const QString &target);
 
     // Writes all of `data` to `target`. False with a message that names the file (as
     // given) and the system's reason.

@@ -2,6 +2,7 @@
 #include "data/Settings.h"
 
 #include "../common/FileChecks.h"
+#include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
 
 #include <QDir>
@@ -128,6 +129,40 @@ QByteArray writeResult(const QString &target, const QByteArray &data)
     QString error;
     return OutputFile::write(target, data, &error) ? QByteArray("ok") : error.toUtf8();
 }
+
+// Starts the program as `uid` with `environment` added, its standard error to `errFile`.
+pid_t startProgram(const QStringList &args, uid_t uid, const QStringList &environment, const QString &errFile)
+{
+    std::vector<QByteArray> argBytes{QByteArray(ATS_BINARY_DIR "/ats-report")};
+    for (const QString &a : args)
+        argBytes.push_back(QFile::encodeName(a));
+    std::vector<QByteArray> envBytes;
+    for (const QString &e : QProcessEnvironment::systemEnvironment().toStringList() + environment)
+        envBytes.push_back(e.toLocal8Bit());
+    std::vector<char *> argv, envp;
+    for (QByteArray &a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray &e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray err = QFile::encodeName(errFile);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Whatever this test was started with, the program starts with the usual dispositions.
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGINT, SIG_DFL);
+        const int errFd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0 || ::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(nullFd, STDOUT_FILENO) < 0
+            || ::dup2(errFd, STDERR_FILENO) < 0 || !become(uid))
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 
 } // namespace
 
@@ -330,6 +365,134 @@ private slots:
         QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
         if (old)
             QCOMPARE(readFile(file), good);
+    }
+
+    // Two ordinary users and a shared folder: a link is followed where the system itself
+    // would follow it, and another user's link in a sticky world-writable folder is refused,
+    // whatever it points at.
+    void linksOfOtherUsers_data()
+    {
+        QTest::addColumn<int>("folderMode");    // of shared/
+        QTest::addColumn<QString>("folderOwner"); // root, other
+        QTest::addColumn<QStringList>("links");   // "owner name text", planted in order in shared/
+        QTest::addColumn<QString>("target");    // relative to shared/
+        QTest::addColumn<QString>("refused");   // the link named in the refusal; empty when written
+        QTest::addColumn<QString>("landed");    // relative to the user's home, when written
+
+        QTest::newRow("another user's link to the user's file")
+            << 01777 << "root" << QStringList{"other report.csv HOME/notes.txt"} << "report.csv" << "report.csv"
+            << "";
+        QTest::newRow("another user's dangling link into the user's home")
+            << 01777 << "root" << QStringList{"other report.csv HOME/new.txt"} << "report.csv" << "report.csv" << "";
+        QTest::newRow("another user's link to the user's folder")
+            << 01777 << "root" << QStringList{"other dir HOME"} << "dir/notes.txt" << "dir" << "";
+        QTest::newRow("the user's link to another user's link")
+            << 01777 << "root" << QStringList{"other theirs HOME/notes.txt", "user mine theirs"} << "mine" << "theirs"
+            << "";
+        QTest::newRow("the user's own link")
+            << 01777 << "root" << QStringList{"user report.csv HOME/notes.txt"} << "report.csv" << "" << "notes.txt";
+        QTest::newRow("a link of the folder's owner")
+            << 01777 << "other" << QStringList{"other report.csv HOME/notes.txt"} << "report.csv" << ""
+            << "notes.txt";
+        QTest::newRow("another user's link, folder not sticky")
+            << 0777 << "root" << QStringList{"other report.csv HOME/notes.txt"} << "report.csv" << "" << "notes.txt";
+    }
+
+    void linksOfOtherUsers()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(QString, folderOwner);
+        QFETCH(QStringList, links);
+        QFETCH(QString, target);
+        QFETCH(QString, refused);
+        QFETCH(QString, landed);
+        if (::geteuid() != 0)
+            QSKIP("making two users and their files needs root");
+        const std::vector<uid_t> ids = unusedIds(2);
+        QVERIFY(ids.size() == 2);
+        const uid_t user = ids[0];
+        const uid_t other = ids[1];
+
+        QTemporaryDir base;
+        QVERIFY(chmodPath(base.path(), 0755));
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString shared = base.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(home) && QDir().mkdir(shared));
+        QVERIFY(writeFile(home + QStringLiteral("/notes.txt"), "notes"));
+        QVERIFY(chownPath(home, user) && chownPath(home + QStringLiteral("/notes.txt"), user) && chmodPath(home, 0700));
+        QVERIFY(chownPath(shared, folderOwner == QLatin1String("other") ? other : 0) && chmodPath(shared, mode_t(folderMode)));
+        for (QString link : links) {
+            link.replace(QStringLiteral("HOME"), home);
+            const QStringList parts = link.split(QLatin1Char(' '));
+            const QByteArray name = QFile::encodeName(shared + QLatin1Char('/') + parts[1]);
+            const QByteArray text = QFile::encodeName(parts[2]);
+            const uid_t owner = parts[0] == QLatin1String("user") ? user : other;
+            QVERIFY(asUser(owner, [&] { return QByteArray::number(::symlink(text.constData(), name.constData())); })
+                    == QByteArray("0"));
+        }
+
+        const QString file = shared + QLatin1Char('/') + target;
+        const std::optional<QByteArray> result = asUser(user, [&] {
+            return writeResult(file, "new") + '\n' + OutputFile::untrustedLink(file).toUtf8();
+        });
+        QVERIFY(result);
+        const QStringList lines = QString::fromUtf8(*result).split(QLatin1Char('\n'));
+        if (refused.isEmpty()) {
+            QCOMPARE(lines.value(0), QStringLiteral("ok"));
+            QCOMPARE(lines.value(1), QString());
+            QCOMPARE(readFile(home + QLatin1Char('/') + landed), QByteArray("new"));
+        } else {
+            const QString link = shared + QLatin1Char('/') + refused;
+            QVERIFY2(lines.value(0).contains(QStringLiteral("«%1»").arg(file))
+                         && lines.value(0).contains(QStringLiteral("«%1»").arg(link))
+                         && lines.value(0).contains(QStringLiteral("другому пользователю")),
+                     qPrintable(lines.value(0)));
+            QCOMPARE(lines.value(1), link);
+            QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
+            QCOMPARE(entries(home), QStringList{QStringLiteral("notes.txt")});
+        }
+    }
+
+    // The command refuses such a link as bad usage, before it reads the database.
+    void commandRefusesAnotherUsersLink()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making two users and their files needs root");
+        const std::vector<uid_t> ids = unusedIds(2);
+        QVERIFY(ids.size() == 2);
+        const uid_t user = ids[0];
+        const uid_t other = ids[1];
+        FixtureDb fx;
+        const QString ini = fx.writeConfig();
+        QVERIFY(chmodPath(fx.dir(), 0755) && chmodPath(ini, 0644) && chmodPath(fx.path(), 0644));
+
+        QTemporaryDir base;
+        QVERIFY(chmodPath(base.path(), 0755));
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString shared = base.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(home) && QDir().mkdir(shared));
+        QVERIFY(writeFile(home + QStringLiteral("/notes.txt"), "notes"));
+        QVERIFY(chownPath(home, user) && chownPath(home + QStringLiteral("/notes.txt"), user) && chmodPath(home, 0700));
+        QVERIFY(chmodPath(shared, 01777));
+        const QString link = shared + QStringLiteral("/report.csv");
+        const QByteArray name = QFile::encodeName(link);
+        const QByteArray text = QFile::encodeName(home + QStringLiteral("/notes.txt"));
+        QVERIFY(asUser(other, [&] { return QByteArray::number(::symlink(text.constData(), name.constData())); })
+                == QByteArray("0"));
+
+        const QString err = home + QStringLiteral("/err.txt");
+        const pid_t pid = startProgram({QStringLiteral("report"), QStringLiteral("--config"), ini,
+                                        QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--csv"),
+                                        link},
+                                       user, {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home},
+                                       err);
+        QVERIFY(pid > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        const QString said = QString::fromUtf8(readFile(err));
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 2, qPrintable(said));
+        QVERIFY2(said.contains(link + QStringLiteral(", another user's symbolic link")), qPrintable(said));
+        QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
     }
 
     // Devices and FIFOs are written in place and stay what they are.
