@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +105,116 @@ QByteArray absolute(const QString &path)
     return QFile::encodeName(QDir::current().absoluteFilePath(path));
 }
 
+// The new file a write is filling, for the signal handler: its name, then its identity. The
+// descriptor stands for the identity until fstat() has given it. Plain fields are written
+// before `armed` and `known` are set, and read only after.
+struct NewFile
+{
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> armed{false};
+    std::atomic<int> fd{-1};
+    std::atomic<bool> known{false};
+    char name[PATH_MAX] = {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+NewFile g_newFile;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler reads these");
+
+// Async-signal-safe: removes the new file only when the name still holds that file.
+void removeNewFile()
+{
+    NewFile &f = g_newFile;
+    if (!f.armed.load())
+        return;
+    struct stat now;
+    if (::lstat(f.name, &now) != 0)
+        return;
+    struct stat mine;
+    const int fd = f.fd.load();
+    bool same = false;
+    if (f.known.load())
+        same = now.st_dev == f.dev && now.st_ino == f.ino;
+    else if (fd >= 0 && ::fstat(fd, &mine) == 0)
+        same = now.st_dev == mine.st_dev && now.st_ino == mine.st_ino;
+    if (same)
+        ::unlink(f.name);
+}
+
+void endBySignal(int signalNumber)
+{
+    removeNewFile();
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signalNumber, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    ::_exit(128 + signalNumber);
+}
+
+// Holds the handler's record of one new file from its naming to its rename or removal. A
+// second write at the same time (another thread) goes unrecorded.
+class NewFileRecord
+{
+public:
+    NewFileRecord() : m_mine(!g_newFile.claimed.exchange(true)) {}
+    ~NewFileRecord()
+    {
+        if (!m_mine)
+            return;
+        forget();
+        g_newFile.claimed.store(false);
+    }
+    NewFileRecord(const NewFileRecord &) = delete;
+    NewFileRecord &operator=(const NewFileRecord &) = delete;
+
+    // Before the file is made: from here the handler may look for it.
+    void name(const QByteArray &name)
+    {
+        if (!m_mine)
+            return;
+        forget();
+        if (size_t(name.size()) >= sizeof g_newFile.name)
+            return;
+        std::memcpy(g_newFile.name, name.constData(), size_t(name.size()) + 1);
+        g_newFile.armed.store(true);
+    }
+    void opened(int fd)
+    {
+        if (!m_mine || fd < 0)
+            return;
+        g_newFile.fd.store(fd);
+        struct stat st;
+        if (::fstat(fd, &st) == 0) {
+            g_newFile.dev = st.st_dev;
+            g_newFile.ino = st.st_ino;
+            g_newFile.known.store(true);
+        }
+    }
+    // Before the descriptor is closed and its number can go to another file.
+    void closing()
+    {
+        if (m_mine)
+            g_newFile.fd.store(-1);
+    }
+    void forget()
+    {
+        if (!m_mine)
+            return;
+        g_newFile.armed.store(false);
+        g_newFile.known.store(false);
+        g_newFile.fd.store(-1);
+    }
+
+private:
+    const bool m_mine;
+};
+
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -134,17 +248,22 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
 {
     // The name stays within NAME_MAX whatever the target's.
     const QByteArray base = folderOf(landed) + "/." + nameOf(landed).left(200) + '.';
+    NewFileRecord record;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = base + QByteArray::number(QRandomGenerator::global()->generate() & 0xffffff, 16);
+        record.name(temp);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        record.opened(fd);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
+        const int e = errno;
+        record.forget();
         if (error)
-            *error = writeFailure(target, errno);
+            *error = writeFailure(target, e);
         return false;
     }
     int e = 0;
@@ -155,16 +274,19 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
         OutputFile::writeAll(fd, data, &e);
     if (e == 0 && ::fsync(fd) != 0)
         e = errno;
+    record.closing();
     if (::close(fd) != 0 && e == 0 && errno != EINTR)
         e = errno;
     if (e == 0 && ::rename(temp.constData(), landed.constData()) != 0)
         e = errno;
     if (e != 0) {
         ::unlink(temp.constData());
+        record.forget();
         if (error)
             *error = writeFailure(target, e);
         return false;
     }
+    record.forget();
     // The rename itself on disk; the file is complete either way, so this is best effort.
     const int dir = ::open(folderOf(landed).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -191,6 +313,21 @@ QString OutputFile::untrustedLink(const QString &target)
     if (target.isEmpty() || target == QLatin1String("-"))
         return QString();
     return QFile::decodeName(walk(absolute(target)).untrusted);
+}
+
+void OutputFile::removeNewFileOnSignal()
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        struct sigaction was;
+        if (::sigaction(signalNumber, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction handler = {};
+        handler.sa_handler = endBySignal;
+        sigemptyset(&handler.sa_mask);
+        sigaddset(&handler.sa_mask, SIGTERM);
+        sigaddset(&handler.sa_mask, SIGINT);
+        ::sigaction(signalNumber, &handler, nullptr);
+    }
 }
 
 QStringList OutputFile::protectedFiles(const ConnectionSettings &settings)

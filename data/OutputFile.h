@@ -44,6 +44,11 @@ public:
     // to a file not made yet), the folder free of links and "..".
     static QString landingPath(const QString &path);
 
+    // From now on SIGTERM and SIGINT remove the new file a write is filling before the
+    // process ends by that signal. A signal the process was started ignoring stays ignored.
+    // For the headless commands, called once before they start.
+    static void removeNewFileOnSignal();
+
     static QString systemReason(int errorNumber);
     static QString standardOutputName() { return QStringLiteral("стандартный вывод"); }
 };

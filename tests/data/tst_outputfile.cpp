@@ -6,6 +6,7 @@
 #include "../common/SmallTmpfs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -493,6 +494,69 @@ private slots:
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 2, qPrintable(said));
         QVERIFY2(said.contains(link + QStringLiteral(", another user's symbolic link")), qPrintable(said));
         QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
+    }
+
+    // SIGTERM or SIGINT while the program writes its file: the new file beside the target is
+    // removed, the old one stays whole, and the program ends by that signal.
+    void signalDuringWriteLeavesNoNewFile_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("old");
+        QTest::newRow("SIGTERM, replacing a file") << int(SIGTERM) << true;
+        QTest::newRow("SIGTERM, a new file") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT, replacing a file") << int(SIGINT) << true;
+        QTest::newRow("SIGINT, a new file") << int(SIGINT) << false;
+    }
+
+    void signalDuringWriteLeavesNoNewFile()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, old);
+        FixtureDb fx;
+        const QString ini = fx.writeConfig();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.csv"));
+        if (old)
+            QVERIFY(writeFile(file, "old"));
+        QTemporaryDir logs;
+        const QString err = logs.filePath(QStringLiteral("err.txt"));
+        // fsync() waits, so the new file is there when the signal comes.
+        const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+        const pid_t pid = startProgram(
+            {QStringLiteral("report"), QStringLiteral("--config"), ini, QStringLiteral("--from"),
+             QStringLiteral("01.12.2001"), QStringLiteral("--csv"), file},
+            ::geteuid(),
+            {QStringLiteral("LD_PRELOAD=" ATS_SLOW_FSYNC),
+             QStringLiteral("ASAN_OPTIONS=") + asan + QStringLiteral(":verify_asan_link_order=0")},
+            err);
+        QVERIFY(pid > 0);
+        QElapsedTimer waited;
+        waited.start();
+        bool begun = false;
+        int status = 0;
+        pid_t ended = 0;
+        while (!begun && ended == 0 && waited.elapsed() < 30000) {
+            for (const QString &name : entries(dir.path()))
+                begun = begun || name.startsWith(QStringLiteral(".out.csv."));
+            if (!begun) {
+                ended = ::waitpid(pid, &status, WNOHANG);
+                QTest::qWait(10);
+            }
+        }
+        if (!begun) {
+            if (ended == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+            QFAIL(qPrintable(QStringLiteral("no new file was begun: ") + QString::fromUtf8(readFile(err))));
+        }
+        QCOMPARE(::kill(pid, signalNumber), 0);
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::fromUtf8(readFile(err))));
+        QCOMPARE(WTERMSIG(status), signalNumber);
+        QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
+        if (old)
+            QCOMPARE(readFile(file), QByteArray("old"));
     }
 
     // Devices and FIFOs are written in place and stay what they are.
