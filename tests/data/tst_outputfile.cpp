@@ -137,8 +137,11 @@ pid_t startProgram(const QStringList &args, uid_t uid, const QStringList &enviro
     std::vector<QByteArray> argBytes{QByteArray(ATS_BINARY_DIR "/ats-report")};
     for (const QString &a : args)
         argBytes.push_back(QFile::encodeName(a));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &e : environment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     std::vector<QByteArray> envBytes;
-    for (const QString &e : QProcessEnvironment::systemEnvironment().toStringList() + environment)
+    for (const QString &e : env.toStringList())
         envBytes.push_back(e.toLocal8Bit());
     std::vector<char *> argv, envp;
     for (QByteArray &a : argBytes)
