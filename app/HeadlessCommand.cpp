@@ -274,6 +274,11 @@ HeadlessCommand::Status HeadlessCommand::checkOutputs()
         if (!kept1.isEmpty())
             return refused(QStringLiteral("--%1 %2 would write over %3, %4; choose another file")
                                .arg(QLatin1String(option), *file, kept1, keptWhat(kept1)));
+        const QString link = OutputFile::untrustedLink(*file);
+        if (!link.isEmpty())
+            return refused(QStringLiteral("--%1 %2 goes through %3, another user's symbolic link in a shared "
+                                          "folder; choose another file")
+                               .arg(QLatin1String(option), *file, link));
     }
     const QString stdoutFile = OutputFile::protectedMatch(STDOUT_FILENO, kept);
     if (!stdoutFile.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/TrafficCommand.h"
 #include "app/window/WindowModule.h"
+#include "data/OutputFile.h"
 
 #include <QCoreApplication>
 
@@ -94,6 +95,7 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     char *qtArgv[] = {argv[0], nullptr};
     const std::unique_ptr<QCoreApplication> app(pdf ? writers.guiApplication(qtArgc, qtArgv)
                                                     : new QCoreApplication(qtArgc, qtArgv));
+    OutputFile::removeNewFileOnSignal();
     int status = command(args); // sets up the locale and fonts itself
     // The command writes its output itself, checked; whatever went through stdio is too.
     const int flushed = std::fflush(stdout) == 0 ? 0 : errno;

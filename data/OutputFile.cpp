@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,15 +32,188 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QString resolved(const QByteArray &path)
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
-    char *r = ::realpath(path.constData(), nullptr);
-    if (!r)
-        return QString();
-    const QString s = QFile::decodeName(r);
-    std::free(r);
-    return s;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
+
+// What the system's fs.protected_symlinks allows: in a sticky world-writable folder only a
+// link of this user or of the folder's owner is followed.
+bool followed(const struct stat &link, const QByteArray &folder)
+{
+    struct stat f;
+    if (::stat(folder.constData(), &f) != 0)
+        return false;
+    const bool shared = (f.st_mode & S_ISVTX) && (f.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == f.st_uid;
+}
+
+struct Walked
+{
+    QByteArray landed;    // absolute, free of links, "." and ".."
+    QByteArray untrusted; // the first link the system would not follow; empty when none
+};
+
+// Takes an absolute path one name at a time, as the system does: a link is read and its
+// text takes its place (a final one also when it points at a file not made yet), ".." is
+// the folder above the one reached. Below a name that is not there, the rest is only
+// spelled out.
+Walked walk(const QByteArray &absolute)
+{
+    Walked w;
+    QByteArray done = "/";
+    QList<QByteArray> left = absolute.split('/');
+    int links = 0;
+    bool missing = false;
+    while (!left.isEmpty()) {
+        const QByteArray name = left.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            done = folderOf(done);
+            continue;
+        }
+        const QByteArray next = joined(done, name);
+        struct stat st;
+        if (!missing && ::lstat(next.constData(), &st) != 0)
+            missing = true;
+        if (missing || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(next.constData(), buf, sizeof buf);
+        // As many links as the system follows; past that the name is taken as it stands.
+        if (n <= 0 || size_t(n) >= sizeof buf || ++links > 40) {
+            missing = true;
+            done = next;
+            continue;
+        }
+        if (w.untrusted.isEmpty() && !followed(st, done))
+            w.untrusted = next;
+        const QByteArray text(buf, int(n));
+        if (text.startsWith('/'))
+            done = "/";
+        left = text.split('/') + left;
+    }
+    w.landed = done;
+    return w;
+}
+
+QByteArray absolute(const QString &path)
+{
+    return QFile::encodeName(QDir::current().absoluteFilePath(path));
+}
+
+// The new file a write is filling, for the signal handler: its name, then its identity. The
+// descriptor stands for the identity until fstat() has given it. Plain fields are written
+// before `armed` and `known` are set, and read only after.
+struct NewFile
+{
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> armed{false};
+    std::atomic<int> fd{-1};
+    std::atomic<bool> known{false};
+    char name[PATH_MAX] = {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+NewFile g_newFile;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler reads these");
+
+// Async-signal-safe: removes the new file only when the name still holds that file.
+void removeNewFile()
+{
+    NewFile &f = g_newFile;
+    if (!f.armed.load())
+        return;
+    struct stat now;
+    if (::lstat(f.name, &now) != 0)
+        return;
+    struct stat mine;
+    const int fd = f.fd.load();
+    bool same = false;
+    if (f.known.load())
+        same = now.st_dev == f.dev && now.st_ino == f.ino;
+    else if (fd >= 0 && ::fstat(fd, &mine) == 0)
+        same = now.st_dev == mine.st_dev && now.st_ino == mine.st_ino;
+    if (same)
+        ::unlink(f.name);
+}
+
+void endBySignal(int signalNumber)
+{
+    removeNewFile();
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signalNumber, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    ::_exit(128 + signalNumber);
+}
+
+// Holds the handler's record of one new file from its naming to its rename or removal. A
+// second write at the same time (another thread) goes unrecorded.
+class NewFileRecord
+{
+public:
+    NewFileRecord() : m_mine(!g_newFile.claimed.exchange(true)) {}
+    ~NewFileRecord()
+    {
+        if (!m_mine)
+            return;
+        forget();
+        g_newFile.claimed.store(false);
+    }
+    NewFileRecord(const NewFileRecord &) = delete;
+    NewFileRecord &operator=(const NewFileRecord &) = delete;
+
+    // Before the file is made: from here the handler may look for it.
+    void name(const QByteArray &name)
+    {
+        if (!m_mine)
+            return;
+        forget();
+        if (size_t(name.size()) >= sizeof g_newFile.name)
+            return;
+        std::memcpy(g_newFile.name, name.constData(), size_t(name.size()) + 1);
+        g_newFile.armed.store(true);
+    }
+    void opened(int fd)
+    {
+        if (!m_mine || fd < 0)
+            return;
+        g_newFile.fd.store(fd);
+        struct stat st;
+        if (::fstat(fd, &st) == 0) {
+            g_newFile.dev = st.st_dev;
+            g_newFile.ino = st.st_ino;
+            g_newFile.known.store(true);
+        }
+    }
+    // Before the descriptor is closed and its number can go to another file.
+    void closing()
+    {
+        if (m_mine)
+            g_newFile.fd.store(-1);
+    }
+    void forget()
+    {
+        if (!m_mine)
+            return;
+        g_newFile.armed.store(false);
+        g_newFile.known.store(false);
+        g_newFile.fd.store(-1);
+    }
+
+private:
+    const bool m_mine;
+};
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
@@ -72,17 +248,22 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
 {
     // The name stays within NAME_MAX whatever the target's.
     const QByteArray base = folderOf(landed) + "/." + nameOf(landed).left(200) + '.';
+    NewFileRecord record;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = base + QByteArray::number(QRandomGenerator::global()->generate() & 0xffffff, 16);
+        record.name(temp);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        record.opened(fd);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
+        const int e = errno;
+        record.forget();
         if (error)
-            *error = writeFailure(target, errno);
+            *error = writeFailure(target, e);
         return false;
     }
     int e = 0;
@@ -93,16 +274,19 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
         OutputFile::writeAll(fd, data, &e);
     if (e == 0 && ::fsync(fd) != 0)
         e = errno;
+    record.closing();
     if (::close(fd) != 0 && e == 0 && errno != EINTR)
         e = errno;
     if (e == 0 && ::rename(temp.constData(), landed.constData()) != 0)
         e = errno;
     if (e != 0) {
         ::unlink(temp.constData());
+        record.forget();
         if (error)
             *error = writeFailure(target, e);
         return false;
     }
+    record.forget();
     // The rename itself on disk; the file is complete either way, so this is best effort.
     const int dir = ::open(folderOf(landed).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -121,23 +305,29 @@ QString OutputFile::systemReason(int errorNumber)
 
 QString OutputFile::landingPath(const QString &path)
 {
-    QByteArray p = QFile::encodeName(QDir::current().absoluteFilePath(path));
-    for (int hops = 0; hops < 40; ++hops) {
-        const QString whole = resolved(p);
-        if (!whole.isEmpty())
-            return whole;
-        // Not there: a link to a file still to be made lands where the link points.
-        char buf[PATH_MAX];
-        const ssize_t n = ::readlink(p.constData(), buf, sizeof buf);
-        if (n <= 0 || size_t(n) >= sizeof buf)
-            break;
-        const QByteArray link(buf, int(n));
-        p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
+    return QFile::decodeName(walk(absolute(path)).landed);
+}
+
+QString OutputFile::untrustedLink(const QString &target)
+{
+    if (target.isEmpty() || target == QLatin1String("-"))
+        return QString();
+    return QFile::decodeName(walk(absolute(target)).untrusted);
+}
+
+void OutputFile::removeNewFileOnSignal()
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        struct sigaction was;
+        if (::sigaction(signalNumber, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction handler = {};
+        handler.sa_handler = endBySignal;
+        sigemptyset(&handler.sa_mask);
+        sigaddset(&handler.sa_mask, SIGTERM);
+        sigaddset(&handler.sa_mask, SIGINT);
+        ::sigaction(signalNumber, &handler, nullptr);
     }
-    const QString folder = resolved(folderOf(p));
-    if (folder.isEmpty())
-        return QFile::decodeName(p);
-    return folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + QFile::decodeName(nameOf(p));
 }
 
 QStringList OutputFile::protectedFiles(const ConnectionSettings &settings)
@@ -241,6 +431,16 @@ bool OutputFile::write(const QString &target, const QByteArray &data, QString *e
             *error = writeFailure(target, ENOENT);
         return false;
     }
+    // Where a new file would be renamed to, taken once: what the name leads to later is the
+    // system's to follow, with its own protection.
+    const Walked walked = walk(absolute(target));
+    if (!walked.untrusted.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл «%1»: символическая ссылка «%2» в общей папке "
+                                    "принадлежит другому пользователю. Выберите другой файл.")
+                         .arg(target, QFile::decodeName(walked.untrusted));
+        return false;
+    }
     // What the name opens, links (also /dev/stdout's) followed by the system.
     struct stat st;
     const QByteArray given = QFile::encodeName(target);
@@ -258,5 +458,5 @@ bool OutputFile::write(const QString &target, const QByteArray &data, QString *e
             *error = writeFailure(target, errno);
         return false;
     }
-    return writeReplacing(target, QFile::encodeName(landingPath(target)), exists ? &st : nullptr, data, error);
+    return writeReplacing(target, walked.landed, exists ? &st : nullptr, data, error);
 }

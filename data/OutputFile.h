@@ -9,7 +9,8 @@ struct ConnectionSettings;
 // Where the program's outputs (CSV, PDF) go and how they get there. "-" is standard
 // output. A regular file is written to a new file in its folder and renamed over the
 // target only when every byte is on disk, so a failed write leaves the old file as it
-// was. A device, FIFO or socket is written in place and never replaced.
+// was. A device, FIFO or socket is written in place and never replaced. Symbolic links are
+// followed only where the system itself would follow them for this user.
 class OutputFile
 {
 public:
@@ -25,6 +26,13 @@ public:
     // The same for an open descriptor: the protected file it is open on, or empty.
     static QString protectedMatch(int fd, const QStringList &protectedFiles);
 
+    // The symbolic link on the way to `target` that the system (fs.protected_symlinks) would
+    // not follow for this user: one in a sticky world-writable folder such as /tmp, owned
+    // neither by the user nor by the folder's owner. Another user may have planted it there
+    // to have the user's own file replaced. Empty when there is none; write() refuses the
+    // target otherwise.
+    static QString untrustedLink(const QString &target);
+
     // Writes all of `data` to `target`. False with a message that names the file (as
     // given) and the system's reason.
     static bool write(const QString &target, const QByteArray &data, QString *error);
@@ -35,6 +43,11 @@ public:
     // Where a write to `path` lands: absolute, symbolic links followed to their end (also
     // to a file not made yet), the folder free of links and "..".
     static QString landingPath(const QString &path);
+
+    // From now on SIGTERM and SIGINT remove the new file a write is filling before the
+    // process ends by that signal. A signal the process was started ignoring stays ignored.
+    // For the headless commands, called once before they start.
+    static void removeNewFileOnSignal();
 
     static QString systemReason(int errorNumber);
     static QString standardOutputName() { return QStringLiteral("стандартный вывод"); }

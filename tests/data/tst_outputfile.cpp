@@ -2,22 +2,32 @@
 #include "data/Settings.h"
 
 #include "../common/FileChecks.h"
+#include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +62,109 @@ int modeOf(const QString &path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+bool chownPath(const QString &path, uid_t uid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+}
+
+bool chmodPath(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// Ids that no account or group has, for throwaway users.
+std::vector<uid_t> unusedIds(int count)
+{
+    std::vector<uid_t> ids;
+    for (uid_t id = 61000; id < 65000 && int(ids.size()) < count; ++id) {
+        if (!::getpwuid(id) && !::getgrgid(id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// Becomes `uid` (with the group of that number and no others), in a child that is about to
+// end. False when that is not possible.
+bool become(uid_t uid)
+{
+    if (uid == ::geteuid())
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
+// Runs `body` in a forked child as `uid` and gives what it returned; nothing when the
+// child could not become that user or did not end normally.
+std::optional<QByteArray> asUser(uid_t uid, const std::function<QByteArray()> &body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (!become(uid))
+            ::_exit(3);
+        const QByteArray out = body();
+        int e = 0;
+        OutputFile::writeAll(fds[1], out, &e);
+        ::_exit(e == 0 ? 0 : 4);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        got.append(buf, int(n > 0 ? n : 0));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return got;
+}
+
+// A write through OutputFile as the child sees it: "ok" or the error message.
+QByteArray writeResult(const QString &target, const QByteArray &data)
+{
+    QString error;
+    return OutputFile::write(target, data, &error) ? QByteArray("ok") : error.toUtf8();
+}
+
+// Starts the program as `uid` with `environment` added, its standard error to `errFile`.
+pid_t startProgram(const QStringList &args, uid_t uid, const QStringList &environment, const QString &errFile)
+{
+    std::vector<QByteArray> argBytes{QByteArray(ATS_BINARY_DIR "/ats-report")};
+    for (const QString &a : args)
+        argBytes.push_back(QFile::encodeName(a));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &e : environment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    std::vector<QByteArray> envBytes;
+    for (const QString &e : env.toStringList())
+        envBytes.push_back(e.toLocal8Bit());
+    std::vector<char *> argv, envp;
+    for (QByteArray &a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray &e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray err = QFile::encodeName(errFile);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Whatever this test was started with, the program starts with the usual dispositions.
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGINT, SIG_DFL);
+        const int errFd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0 || ::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(nullFd, STDOUT_FILENO) < 0
+            || ::dup2(errFd, STDERR_FILENO) < 0 || !become(uid))
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
 }
 
 
@@ -202,18 +315,251 @@ private slots:
         QCOMPARE(typeOf(target), before);
     }
 
+    // A file its owner made read-only is not replaced, also when root runs the suite: then
+    // the write is made by an ordinary user.
     void readOnlyFileIsNotReplaced()
     {
-        if (::geteuid() == 0)
-            QSKIP("root may write any file");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kept.csv"));
         QVERIFY(writeFile(file, "kept"));
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
-        QString error;
-        QVERIFY(!OutputFile::write(file, "new", &error));
-        QVERIFY2(error.contains(reason(EACCES)), qPrintable(error));
+        uid_t user = ::geteuid();
+        if (user == 0) {
+            const std::vector<uid_t> ids = unusedIds(1);
+            QVERIFY(!ids.empty());
+            user = ids[0];
+            QVERIFY(chownPath(dir.path(), user) && chownPath(file, user));
+        }
+        QVERIFY(chmodPath(file, 0444));
+        const std::optional<QByteArray> result = asUser(user, [&] { return writeResult(file, "new"); });
+        QVERIFY(result);
+        QVERIFY2(QString::fromUtf8(*result).contains(reason(EACCES)), result->constData());
         QCOMPARE(readFile(file), QByteArray("kept"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("kept.csv")});
+    }
+
+    // A write that the system stops half-way (the file size limit; no root needed) leaves
+    // the folder as it was: the old file whole, no new file beside it.
+    void failedWriteLeavesOnlyTheOldFile_data()
+    {
+        QTest::addColumn<bool>("old");
+        QTest::newRow("replacing a file") << true;
+        QTest::newRow("a new file") << false;
+    }
+
+    void failedWriteLeavesOnlyTheOldFile()
+    {
+        QFETCH(bool, old);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.csv"));
+        const QByteArray good = "a,b\r\n1,2\r\n";
+        if (old)
+            QVERIFY(writeFile(file, good));
+        struct rlimit was;
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+        struct rlimit small = was;
+        small.rlim_cur = 4096;
+        const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QString error;
+        const bool written = OutputFile::write(file, QByteArray(20000, 'n'), &error);
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(file)) && error.contains(reason(EFBIG)), qPrintable(error));
+        QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
+        if (old)
+            QCOMPARE(readFile(file), good);
+    }
+
+    // Two ordinary users and a shared folder: a link is followed where the system itself
+    // would follow it, and another user's link in a sticky world-writable folder is refused,
+    // whatever it points at.
+    void linksOfOtherUsers_data()
+    {
+        QTest::addColumn<int>("folderMode");    // of shared/
+        QTest::addColumn<QString>("folderOwner"); // root, other
+        QTest::addColumn<QStringList>("links");   // "owner name text", planted in order in shared/
+        QTest::addColumn<QString>("target");    // relative to shared/
+        QTest::addColumn<QString>("refused");   // the link named in the refusal; empty when written
+        QTest::addColumn<QString>("landed");    // relative to the user's home, when written
+
+        QTest::newRow("another user's link to the user's file")
+            << 01777 << "root" << QStringList{"other report.csv HOME/notes.txt"} << "report.csv" << "report.csv"
+            << "";
+        QTest::newRow("another user's dangling link into the user's home")
+            << 01777 << "root" << QStringList{"other report.csv HOME/new.txt"} << "report.csv" << "report.csv" << "";
+        QTest::newRow("another user's link to the user's folder")
+            << 01777 << "root" << QStringList{"other dir HOME"} << "dir/notes.txt" << "dir" << "";
+        QTest::newRow("the user's link to another user's link")
+            << 01777 << "root" << QStringList{"other theirs HOME/notes.txt", "user mine theirs"} << "mine" << "theirs"
+            << "";
+        QTest::newRow("the user's own link")
+            << 01777 << "root" << QStringList{"user report.csv HOME/notes.txt"} << "report.csv" << "" << "notes.txt";
+        QTest::newRow("a link of the folder's owner")
+            << 01777 << "other" << QStringList{"other report.csv HOME/notes.txt"} << "report.csv" << ""
+            << "notes.txt";
+        QTest::newRow("another user's link, folder not sticky")
+            << 0777 << "root" << QStringList{"other report.csv HOME/notes.txt"} << "report.csv" << "" << "notes.txt";
+    }
+
+    void linksOfOtherUsers()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(QString, folderOwner);
+        QFETCH(QStringList, links);
+        QFETCH(QString, target);
+        QFETCH(QString, refused);
+        QFETCH(QString, landed);
+        if (::geteuid() != 0)
+            QSKIP("making two users and their files needs root");
+        const std::vector<uid_t> ids = unusedIds(2);
+        QVERIFY(ids.size() == 2);
+        const uid_t user = ids[0];
+        const uid_t other = ids[1];
+
+        QTemporaryDir base;
+        QVERIFY(chmodPath(base.path(), 0755));
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString shared = base.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(home) && QDir().mkdir(shared));
+        QVERIFY(writeFile(home + QStringLiteral("/notes.txt"), "notes"));
+        QVERIFY(chownPath(home, user) && chownPath(home + QStringLiteral("/notes.txt"), user) && chmodPath(home, 0700));
+        QVERIFY(chownPath(shared, folderOwner == QLatin1String("other") ? other : 0) && chmodPath(shared, mode_t(folderMode)));
+        for (QString link : links) {
+            link.replace(QStringLiteral("HOME"), home);
+            const QStringList parts = link.split(QLatin1Char(' '));
+            const QByteArray name = QFile::encodeName(shared + QLatin1Char('/') + parts[1]);
+            const QByteArray text = QFile::encodeName(parts[2]);
+            const uid_t owner = parts[0] == QLatin1String("user") ? user : other;
+            QVERIFY(asUser(owner, [&] { return QByteArray::number(::symlink(text.constData(), name.constData())); })
+                    == QByteArray("0"));
+        }
+
+        const QString file = shared + QLatin1Char('/') + target;
+        const std::optional<QByteArray> result = asUser(user, [&] {
+            return writeResult(file, "new") + '\n' + OutputFile::untrustedLink(file).toUtf8();
+        });
+        QVERIFY(result);
+        const QStringList lines = QString::fromUtf8(*result).split(QLatin1Char('\n'));
+        if (refused.isEmpty()) {
+            QCOMPARE(lines.value(0), QStringLiteral("ok"));
+            QCOMPARE(lines.value(1), QString());
+            QCOMPARE(readFile(home + QLatin1Char('/') + landed), QByteArray("new"));
+        } else {
+            const QString link = shared + QLatin1Char('/') + refused;
+            QVERIFY2(lines.value(0).contains(QStringLiteral("«%1»").arg(file))
+                         && lines.value(0).contains(QStringLiteral("«%1»").arg(link))
+                         && lines.value(0).contains(QStringLiteral("другому пользователю")),
+                     qPrintable(lines.value(0)));
+            QCOMPARE(lines.value(1), link);
+            QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
+            QCOMPARE(entries(home), QStringList{QStringLiteral("notes.txt")});
+        }
+    }
+
+    // The command refuses such a link as bad usage, before it reads the database.
+    void commandRefusesAnotherUsersLink()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making two users and their files needs root");
+        const std::vector<uid_t> ids = unusedIds(2);
+        QVERIFY(ids.size() == 2);
+        const uid_t user = ids[0];
+        const uid_t other = ids[1];
+        FixtureDb fx;
+        const QString ini = fx.writeConfig();
+        QVERIFY(chmodPath(fx.dir(), 0755) && chmodPath(ini, 0644) && chmodPath(fx.path(), 0644));
+
+        QTemporaryDir base;
+        QVERIFY(chmodPath(base.path(), 0755));
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString shared = base.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(home) && QDir().mkdir(shared));
+        QVERIFY(writeFile(home + QStringLiteral("/notes.txt"), "notes"));
+        QVERIFY(chownPath(home, user) && chownPath(home + QStringLiteral("/notes.txt"), user) && chmodPath(home, 0700));
+        QVERIFY(chmodPath(shared, 01777));
+        const QString link = shared + QStringLiteral("/report.csv");
+        const QByteArray name = QFile::encodeName(link);
+        const QByteArray text = QFile::encodeName(home + QStringLiteral("/notes.txt"));
+        QVERIFY(asUser(other, [&] { return QByteArray::number(::symlink(text.constData(), name.constData())); })
+                == QByteArray("0"));
+
+        const QString err = home + QStringLiteral("/err.txt");
+        const pid_t pid = startProgram({QStringLiteral("report"), QStringLiteral("--config"), ini,
+                                        QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--csv"),
+                                        link},
+                                       user, {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home},
+                                       err);
+        QVERIFY(pid > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        const QString said = QString::fromUtf8(readFile(err));
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 2, qPrintable(said));
+        QVERIFY2(said.contains(link + QStringLiteral(", another user's symbolic link")), qPrintable(said));
+        QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
+    }
+
+    // SIGTERM or SIGINT while the program writes its file: the new file beside the target is
+    // removed, the old one stays whole, and the program ends by that signal.
+    void signalDuringWriteLeavesNoNewFile_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("old");
+        QTest::newRow("SIGTERM, replacing a file") << int(SIGTERM) << true;
+        QTest::newRow("SIGTERM, a new file") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT, replacing a file") << int(SIGINT) << true;
+        QTest::newRow("SIGINT, a new file") << int(SIGINT) << false;
+    }
+
+    void signalDuringWriteLeavesNoNewFile()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, old);
+        FixtureDb fx;
+        const QString ini = fx.writeConfig();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.csv"));
+        if (old)
+            QVERIFY(writeFile(file, "old"));
+        QTemporaryDir logs;
+        const QString err = logs.filePath(QStringLiteral("err.txt"));
+        // fsync() waits, so the new file is there when the signal comes.
+        const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+        const pid_t pid = startProgram(
+            {QStringLiteral("report"), QStringLiteral("--config"), ini, QStringLiteral("--from"),
+             QStringLiteral("01.12.2001"), QStringLiteral("--csv"), file},
+            ::geteuid(),
+            {QStringLiteral("LD_PRELOAD=" ATS_SLOW_FSYNC),
+             QStringLiteral("ASAN_OPTIONS=") + asan + QStringLiteral(":verify_asan_link_order=0")},
+            err);
+        QVERIFY(pid > 0);
+        QElapsedTimer waited;
+        waited.start();
+        bool begun = false;
+        int status = 0;
+        pid_t ended = 0;
+        while (!begun && ended == 0 && waited.elapsed() < 30000) {
+            for (const QString &name : entries(dir.path()))
+                begun = begun || name.startsWith(QStringLiteral(".out.csv."));
+            if (!begun) {
+                ended = ::waitpid(pid, &status, WNOHANG);
+                QTest::qWait(10);
+            }
+        }
+        if (!begun) {
+            if (ended == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+            QFAIL(qPrintable(QStringLiteral("no new file was begun: ") + QString::fromUtf8(readFile(err))));
+        }
+        QCOMPARE(::kill(pid, signalNumber), 0);
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::fromUtf8(readFile(err))));
+        QCOMPARE(WTERMSIG(status), signalNumber);
+        QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
+        if (old)
+            QCOMPARE(readFile(file), QByteArray("old"));
     }
 
     // Devices and FIFOs are written in place and stay what they are.
