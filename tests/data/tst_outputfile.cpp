@@ -516,6 +516,7 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(bool, old);
         FixtureDb fx;
+        fx.addStandardLists();
         const QString ini = fx.writeConfig();
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("out.csv"));
