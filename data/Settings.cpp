@@ -1,5 +1,7 @@
 #include "data/Settings.h"
 
+#include "data/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -134,11 +136,49 @@ void readTrunks(const QByteArray &bytes, const QString &file, QMap<qint64, int> 
     }
 }
 
+// A user's base folder of the XDG rules. A relative value of the variable is to be ignored
+// (it would name a folder under whatever the working folder is), and then the folder is the
+// default one under the home folder, as when the variable is not set.
+QString xdgHome(QStandardPaths::StandardLocation location, const char *variable, QLatin1String fallback)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString set = qEnvironmentVariable(variable);
+    if (!set.isEmpty() && QDir::isRelativePath(set))
+        return QDir::homePath() + fallback;
+#else
+    Q_UNUSED(variable);
+    Q_UNUSED(fallback);
+#endif
+    return QStandardPaths::writableLocation(location);
+}
+
+QString notRegularFile(const QString &file, RegularFile::Kind kind)
+{
+    QString what;
+    switch (kind) {
+    case RegularFile::Kind::Folder:
+        what = QStringLiteral("папка");
+        break;
+    case RegularFile::Kind::Fifo:
+        what = QStringLiteral("именованный канал (FIFO)");
+        break;
+    case RegularFile::Kind::Device:
+        what = QStringLiteral("устройство");
+        break;
+    case RegularFile::Kind::Socket:
+        what = QStringLiteral("сокет");
+        break;
+    default:
+        return QStringLiteral("Файл настроек %1 — не обычный файл").arg(file);
+    }
+    return QStringLiteral("Файл настроек %1 — не обычный файл, а %2").arg(file, what);
+}
+
 } // namespace
 
 QString Settings::userConfigPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+    return xdgHome(QStandardPaths::GenericConfigLocation, "XDG_CONFIG_HOME", QLatin1String("/.config"))
            + QStringLiteral("/ats-report/ats-report.ini");
 }
 
@@ -154,7 +194,7 @@ QString Settings::demoDatabasePath()
 
 QString Settings::userDemoDatabasePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    return xdgHome(QStandardPaths::GenericDataLocation, "XDG_DATA_HOME", QLatin1String("/.local/share"))
            + QStringLiteral("/ats-report/ats-demo.db");
 }
 
@@ -169,25 +209,34 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
         s.database = demoDatabasePath();
     } else {
         const QFileInfo fi(file);
-        if (!fi.exists() || !fi.isFile()) {
-            if (error)
-                *error = QStringLiteral("Файл настроек не найден: %1").arg(file);
-            return false;
-        }
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("Файл настроек не читается: %1").arg(file);
+        QByteArray bytes;
+        RegularFile::Kind kind = RegularFile::Kind::Missing;
+        int errorNumber = 0;
+        if (!RegularFile::read(file, &bytes, &kind, &errorNumber)) {
+            if (error) {
+                if (kind == RegularFile::Kind::Missing)
+                    *error = QStringLiteral("Файл настроек не найден: %1").arg(file);
+                else if (kind == RegularFile::Kind::Regular)
+                    *error = QStringLiteral("Файл настроек не читается: %1").arg(file);
+                else
+                    *error = notRegularFile(file, kind);
+            }
             return false;
         }
         // Read by hand rather than with QSettings, which splits a value at commas, cuts
         // it at a semicolon and reads backslashes as escapes.
-        const QByteArray bytes = in.readAll();
         QHash<QString, QString> v;
         int badLine = 0;
         if (!readIniValues(bytes, u"database", &v, &badLine)) {
             if (error)
                 *error = QStringLiteral("Файл настроек повреждён: %1, строка %2").arg(file).arg(badLine);
+            return false;
+        }
+        // Without it an embedded database would be looked for under an empty name, and a
+        // server's connection would go wherever its client sends an empty one.
+        if (!v.contains(QStringLiteral("database"))) {
+            if (error)
+                *error = QStringLiteral("В файле настроек %1 нет ключа database в разделе [database]").arg(file);
             return false;
         }
         s.driver = v.value(QStringLiteral("driver"), s.driver);

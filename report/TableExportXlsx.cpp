@@ -1,6 +1,7 @@
 #include "report/TableExport.h"
 
 #include "data/ResultGridModel.h"
+#include "report/CNumericLocale.h"
 #include "data/ResultQuery.h"
 
 #include <QByteArray>
@@ -98,6 +99,11 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
     const XlsxLibrary &x = xlsxLibrary();
     if (!x.error.isEmpty())
         return fail(x.error);
+    // The library prints the cells' numbers, the column widths and the margins with printf:
+    // in a Russian locale that gives "0,19", which no spreadsheet reads.
+    const CNumericLocale cNumbers;
+    if (!cNumbers.active())
+        return fail(QStringLiteral("нет памяти"));
     // The library writes a file; the caller puts the bytes where they belong.
     QTemporaryDir dir;
     if (!dir.isValid())

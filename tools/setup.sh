@@ -7,7 +7,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
 
-# Build and test tools (unzip opens the workbooks the tests write), then what the program
+# Build and test tools (unzip opens the workbooks the tests write, locales has the sources the
+# tests make a ru_RU.UTF-8 locale from with localedef), then what the program
 # runs with: the XLSX writer (and zlib, which its pkg-config file links), the SQLite and ODBC routes' Qt plugins with unixODBC, fonts
 # with Cyrillic glyphs, the checks of the installed files and what `cpack -G DEB` needs to
 # compute the package's dependencies.
@@ -15,7 +16,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev libxlsxwriter-dev zlib1g-dev
           libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst libsqliteodbc
           fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
-          poppler-utils unzip appstream desktop-file-utils groff-base file
+          poppler-utils unzip appstream desktop-file-utils groff-base file locales
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
 #include "../common/TestSupport.h"
+#include "../common/RussianLocale.h"
 #include "../common/XlsxParts.h"
 
 #include <algorithm>
@@ -336,6 +337,47 @@ private slots:
         QCOMPARE(xlsxPart(piped, QStringLiteral("xl/worksheets/sheet1.xml")),
                  xlsxPart(file, QStringLiteral("xl/worksheets/sheet1.xml")));
         QCOMPARE(xlsxSharedStrings(piped), strings);
+    }
+
+    // Run in a Russian session (LANG and LC_ALL ru_RU.UTF-8, decimal comma), the commands'
+    // workbooks hold their numbers as OOXML has them: cells, column widths and margins of
+    // every sheet.
+    void workbookInTheRussianLocale_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("cell");  // a number cell of the first sheet with a fraction
+        QTest::addColumn<QString>("value"); // as it reads back
+        QTest::newRow("report --xlsx") << "report" << "B2" << "62.08";
+        QTest::newRow("traffic --xlsx") << "traffic" << "" << "";
+    }
+    void workbookInTheRussianLocale()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, cell);
+        QFETCH(QString, value);
+        QString locpath;
+        QString why;
+        QVERIFY2(RussianLocale::path(&locpath, &why), qPrintable(why));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.xlsx"));
+        QStringList kind;
+        if (command == QLatin1String("report"))
+            kind = QStringList{QStringLiteral("--kind"), QStringLiteral("day")};
+        const Run r = runCommand(QStringList{command, QStringLiteral("--config"), m_ini} + kind
+                                     + QStringList{QStringLiteral("--from"), QStringLiteral("03.12.2001"),
+                                                   QStringLiteral("--to"), QStringLiteral("05.12.2001"),
+                                                   QStringLiteral("--xlsx"), file},
+                                 RussianLocale::environment(QProcessEnvironment::systemEnvironment(), locpath));
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("locale")), qPrintable(r.err));
+        const QStringList sheets = xlsxSheetNames(file);
+        QVERIFY2(sheets.size() >= 2, qPrintable(sheets.join(QLatin1Char(' '))));
+        for (int sheet = 1; sheet <= sheets.size(); ++sheet) {
+            const QStringList bad = xlsxUnreadableNumbers(file, sheet);
+            QVERIFY2(bad.isEmpty(), qPrintable(sheets.at(sheet - 1) + QStringLiteral(": ") + bad.join(QStringLiteral("; "))));
+        }
+        if (!cell.isEmpty())
+            QCOMPARE(xlsxCell(file, 1, cell).value, value);
     }
 
     void pdfOfBothKinds_data()

@@ -7,6 +7,7 @@
 
 #include "../common/FileChecks.h"
 #include "../common/FixtureDb.h"
+#include "../common/RussianLocale.h"
 #include "../common/SmallTmpfs.h"
 #include "../common/TestSupport.h"
 #include "../common/WindowUnderTest.h"
@@ -150,6 +151,28 @@ class tst_WindowExport : public QObject
     void saveFromMenu(const QString &filter, const QString &file)
     {
         QVERIFY(saveAs([&] { chooseFromMenu(m_form->DBGridEh1->viewport(), m_form->saveAction()); }, filter, file));
+    }
+
+    // Opens the traffic dialog with its shortcut and saves its tables from it as `filter`.
+    void saveFromTrafficDialog(int filter, const QString &path)
+    {
+        bool saved = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<TrafficDialog *>(QApplication::activeModalWidget());
+            if (!d || saved)
+                return;
+            saved = true;
+            poll.stop();
+            QVERIFY(saveAs([&] { QTest::mouseClick(d->saveButton, Qt::LeftButton); },
+                           TableSaver::nameFilters().at(filter), path));
+            d->reject();
+        });
+        poll.start(20);
+        QTest::keySequence(m_form.get(), TForm1::trafficShortcut());
+        (void)QTest::qWaitFor([&] { return saved; }, 3000);
+        poll.stop();
+        QVERIFY(saved);
     }
 
     static QByteArray contents(const QString &path)
@@ -325,23 +348,9 @@ private slots:
         runDays();
         QTemporaryDir dir;
         const QString path = dir.filePath(filter == 0 ? QStringLiteral("t.xlsx") : QStringLiteral("t.csv"));
-        bool saved = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *d = qobject_cast<TrafficDialog *>(QApplication::activeModalWidget());
-            if (!d || saved)
-                return;
-            saved = true;
-            poll.stop();
-            QVERIFY(saveAs([&] { QTest::mouseClick(d->saveButton, Qt::LeftButton); },
-                           TableSaver::nameFilters().at(filter), path));
-            d->reject();
-        });
-        poll.start(20);
-        QTest::keySequence(m_form.get(), TForm1::trafficShortcut());
-        (void)QTest::qWaitFor([&] { return saved; }, 3000);
-        poll.stop();
-        QVERIFY(saved);
+        saveFromTrafficDialog(filter, path);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('\n')));
         if (filter == 0) {
             QCOMPARE(xlsxSheetNames(path), QStringList({"Сводка", "По часам", "По транкам", "Параметры"}));
@@ -356,6 +365,45 @@ private slots:
             QVERIFY(bytes.startsWith(QStringLiteral("\uFEFFЧас;Нагрузка (Эрл)\r\n0;0\r\n").toUtf8()));
             QVERIFY(bytes.contains(QStringLiteral("\r\n\r\nТранк;ЧНН;").toUtf8()));
         }
+    }
+
+    // In a Russian session (the application takes LC_NUMERIC with its decimal comma from
+    // the environment) the workbooks saved from the window hold their numbers as OOXML has
+    // them, so spreadsheets open them: cells, column widths and margins of every sheet.
+    void workbooksInTheRussianLocale_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("the result, from the grid's menu") << "menu";
+        QTest::newRow("the traffic tables, from their dialog") << "traffic";
+    }
+    void workbooksInTheRussianLocale()
+    {
+        QFETCH(QString, from);
+        QString locpath;
+        QString why;
+        QVERIFY2(RussianLocale::path(&locpath, &why), qPrintable(why));
+        const RussianLocale::Scope russian(locpath);
+        QVERIFY(russian.active());
+        runDays();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.xlsx"));
+        if (from == QLatin1String("menu"))
+            saveFromMenu(TableSaver::nameFilters().at(0), path);
+        else
+            saveFromTrafficDialog(0, path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('\n')));
+        const QStringList sheets = xlsxSheetNames(path);
+        QVERIFY2(sheets.size() >= 2, qPrintable(sheets.join(QLatin1Char(' '))));
+        for (int sheet = 1; sheet <= sheets.size(); ++sheet) {
+            const QStringList bad = xlsxUnreadableNumbers(path, sheet);
+            QVERIFY2(bad.isEmpty(), qPrintable(sheets.at(sheet - 1) + QStringLiteral(": ") + bad.join(QStringLiteral("; "))));
+        }
+        if (from == QLatin1String("menu"))
+            QCOMPARE(xlsxCell(path, 1, QStringLiteral("B2")).value, QStringLiteral("62.08"));
+        // The window goes on showing the numbers in Russian.
+        QCOMPARE(m_form->DBGridEh1->model()->index(0, 1).data().toString(), QStringLiteral("62,08"));
     }
 };
 

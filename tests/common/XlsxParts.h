@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // The XML parts of an XLSX file, read with unzip as another program would open them.
 
 // One part (such as "xl/worksheets/sheet1.xml") of the workbook at `path`; empty when it
@@ -107,4 +109,49 @@ inline QStringList xlsxSheetNames(const QString &path)
     for (const QRegularExpressionMatch &m : sheet.globalMatch(xml))
         names << m.captured(1);
     return names;
+}
+
+// The numbers sheet number `sheet` holds in its XML, each beside where it stands ("B2",
+// "width of columns 1-1", "left margin"): the values of the cells that are not shared
+// strings, the columns' widths and the page margins, as written.
+inline QList<std::pair<QString, QString>> xlsxSheetNumbers(const QString &path, int sheet)
+{
+    const QString xml = QString::fromUtf8(xlsxPart(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    QList<std::pair<QString, QString>> numbers;
+    static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v>"));
+    for (const QRegularExpressionMatch &m : cell.globalMatch(xml)) {
+        if (!m.captured(2).contains(QLatin1String(" t=\"")))
+            numbers.append({m.captured(1), m.captured(3)});
+    }
+    static const QRegularExpression col(QStringLiteral("<col min=\"([^\"]*)\" max=\"([^\"]*)\" width=\"([^\"]*)\""));
+    for (const QRegularExpressionMatch &m : col.globalMatch(xml))
+        numbers.append({QStringLiteral("width of columns %1-%2").arg(m.captured(1), m.captured(2)), m.captured(3)});
+    static const QRegularExpression margins(QStringLiteral("<pageMargins ([^/]*)/>"));
+    static const QRegularExpression margin(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+    for (const QRegularExpressionMatch &m : margin.globalMatch(margins.match(xml).captured(1)))
+        numbers.append({m.captured(1) + QStringLiteral(" margin"), m.captured(2)});
+    return numbers;
+}
+
+// Those of xlsxSheetNumbers() that a spreadsheet cannot read as numbers (OOXML has them in
+// the C form: "0.19", never "0,19"), as "where: text"; empty when all of them read. Also
+// says when the sheet has no column widths or no margins, which the check needs.
+inline QStringList xlsxUnreadableNumbers(const QString &path, int sheet)
+{
+    const QList<std::pair<QString, QString>> numbers = xlsxSheetNumbers(path, sheet);
+    QStringList bad;
+    bool widths = false;
+    bool margins = false;
+    static const QRegularExpression form(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    for (const auto &[where, text] : numbers) {
+        widths = widths || where.startsWith(QLatin1String("width"));
+        margins = margins || where.endsWith(QLatin1String("margin"));
+        if (!form.match(text).hasMatch())
+            bad << where + QStringLiteral(": ") + text;
+    }
+    if (!widths)
+        bad << QStringLiteral("no column widths");
+    if (!margins)
+        bad << QStringLiteral("no page margins");
+    return bad;
 }

@@ -12,6 +12,13 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
 namespace {
 
 // Answers the login dialog from a script: each entry is a password, or an empty
@@ -557,6 +564,137 @@ private slots:
         QVERIFY(why.contains(QLatin1String("none.ini")));
     }
 
+    // What --config names must be a regular file holding [database]'s database key; else
+    // the message says what it is, or which key is missing, for every driver. A FIFO is
+    // never opened: that would wait for a writer.
+    void settingsFileRefused_data()
+    {
+        QTest::addColumn<QString>("kind"); // "file" with `text`, "folder", "fifo", "device", "link to folder"
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message"); // %1: the path given
+        const QString noKey = QStringLiteral("В файле настроек %1 нет ключа database в разделе [database]");
+        QTest::newRow("a folder") << "folder" << QByteArray() << "Файл настроек %1 — не обычный файл, а папка";
+        QTest::newRow("a symbolic link to a folder")
+            << "link to folder" << QByteArray() << "Файл настроек %1 — не обычный файл, а папка";
+        QTest::newRow("a FIFO") << "fifo" << QByteArray()
+                                << "Файл настроек %1 — не обычный файл, а именованный канал (FIFO)";
+        QTest::newRow("a device") << "device" << QByteArray() << "Файл настроек %1 — не обычный файл, а устройство";
+        QTest::newRow("an empty file") << "file" << QByteArray() << noKey;
+        QTest::newRow("no database section") << "file" << QByteArray("driver=QOCI\npassword=x\n[other]\nuser=u\n")
+                                             << noKey;
+        QTest::newRow("the section without keys") << "file" << QByteArray("[database]\n") << noKey;
+        QTest::newRow("QSQLITE without database") << "file" << QByteArray("[database]\ndriver=QSQLITE\nuser=u\n")
+                                                  << noKey;
+        QTest::newRow("QOCI without database") << "file" << QByteArray("[database]\ndriver=QOCI\npassword=p\n")
+                                               << noKey;
+        QTest::newRow("QODBC without database") << "file" << QByteArray("[database]\ndriver=QODBC\n") << noKey;
+        QTest::newRow("database in another section")
+            << "file" << QByteArray("[other]\ndatabase=/x.db\n[database]\ndriver=QOCI\n") << noKey;
+        QTest::newRow("Database, in another case") << "file" << QByteArray("[database]\nDatabase=/x.db\n") << noKey;
+        QTest::newRow("database without =") << "file" << QByteArray("[database]\ndatabase\n") << noKey;
+    }
+    void settingsFileRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("a.ini"));
+        if (kind == QLatin1String("file")) {
+            path = writeIni(dir, text);
+            QVERIFY(!path.isEmpty());
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a.ini")));
+        } else if (kind == QLatin1String("link to folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("sub")), path));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            path = QStringLiteral("/dev/null");
+        }
+        ConnectionSettings s;
+        QString why;
+        // In a thread of its own: a load that opened the FIFO would wait there for a writer,
+        // and the writer opened below lets it go.
+        std::packaged_task<bool()> task([&] { return Settings::load(path, &s, &why); });
+        std::future<bool> loaded = task.get_future();
+        std::thread loader(std::move(task));
+        const bool finished = loaded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!finished) {
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        loader.join();
+        QVERIFY2(finished, "the settings were opened and waited for a writer");
+        QVERIFY(!loaded.get());
+        QCOMPARE(why, message.arg(path));
+    }
+
+    // The XDG rule: a relative XDG_CONFIG_HOME or XDG_DATA_HOME is ignored, and the folder is
+    // the default one under the home folder; never one under the working folder.
+    void userFilesUnderRelativeXdgFolders_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("XDG_CONFIG_HOME=.") << "XDG_CONFIG_HOME" << ".";
+        QTest::newRow("XDG_CONFIG_HOME=conf/dir") << "XDG_CONFIG_HOME" << "conf/dir";
+        QTest::newRow("XDG_DATA_HOME=.") << "XDG_DATA_HOME" << ".";
+        QTest::newRow("XDG_DATA_HOME=share") << "XDG_DATA_HOME" << "share";
+    }
+    void userFilesUnderRelativeXdgFolders()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        const QByteArray name = variable.toLatin1();
+        QTemporaryDir home;
+        QTemporaryDir work;
+        // The working folder offers what the relative value would name.
+        const QString folder = QDir(work.path()).filePath(value);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/ats-report")));
+        QFile planted(folder + QStringLiteral("/ats-report/ats-report.ini"));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("[database]\ndriver=QOCI\ndatabase=PLANTED\n");
+        planted.close();
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldWork = QDir::currentPath();
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        qputenv(name.constData(), value.toUtf8());
+        QVERIFY(QDir::setCurrent(work.path()));
+
+        ConnectionSettings s;
+        QString why;
+        const bool loaded = Settings::load(QString(), &s, &why);
+        const QString config = Settings::userConfigPath();
+        const QString data = Settings::userDemoDatabasePath();
+        // An absolute value is the folder itself.
+        qputenv(name.constData(), QFile::encodeName(folder));
+        const QString absolute = name == "XDG_CONFIG_HOME" ? Settings::userConfigPath() : Settings::userDemoDatabasePath();
+
+        QDir::setCurrent(oldWork);
+        qputenv("HOME", oldHome);
+        hadConfig ? qputenv("XDG_CONFIG_HOME", oldConfig) : qunsetenv("XDG_CONFIG_HOME");
+        hadData ? qputenv("XDG_DATA_HOME", oldData) : qunsetenv("XDG_DATA_HOME");
+
+        QCOMPARE(config, home.path() + QStringLiteral("/.config/ats-report/ats-report.ini"));
+        QCOMPARE(data, home.path() + QStringLiteral("/.local/share/ats-report/ats-demo.db"));
+        // No settings under the home folder: the demo database, not the planted file.
+        QVERIFY2(loaded, qPrintable(why));
+        QCOMPARE(s.sourceFile, QString());
+        QCOMPARE(s.driver, QStringLiteral("QSQLITE"));
+        QVERIFY2(s.database == data || s.database == QCoreApplication::applicationDirPath() + QStringLiteral("/ats-demo.db"),
+                 qPrintable(s.database));
+        QCOMPARE(absolute, folder + (name == "XDG_CONFIG_HOME" ? QStringLiteral("/ats-report/ats-report.ini")
+                                                               : QStringLiteral("/ats-report/ats-demo.db")));
+    }
+
     // Every value is the whole text after "=": nothing splits it at a comma or cuts it at
     // a semicolon. Blanks around it do not count; double quotes around it keep what stands
     // between them as written.
@@ -570,7 +708,7 @@ private slots:
         const QString dflt = QStringLiteral("vedun");
         QTest::newRow("comma in password") << QByteArray("[database]\ndriver=QODBC\ndatabase=DSN\npassword=ab,cd\n")
                                            << "QODBC" << "DSN" << dflt << "ab,cd";
-        QTest::newRow("semicolon in password") << QByteArray("[database]\ndriver=QOCI\npassword=ab;cd\n") << "QOCI"
+        QTest::newRow("semicolon in password") << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=ab;cd\n") << "QOCI"
                                                << "" << dflt << "ab;cd";
         QTest::newRow("comma in path") << QByteArray("[database]\ndatabase=/data/de,mo.db\n") << "QSQLITE"
                                        << "/data/de,mo.db" << dflt << "";
@@ -579,64 +717,60 @@ private slots:
         QTest::newRow("= inside") << QByteArray("[database]\ndriver=QOCI\ndatabase=//h:1521/s?a=b\npassword=a=b==\n")
                                   << "QOCI" << "//h:1521/s?a=b" << dflt << "a=b==";
         QTest::newRow("list-looking password")
-            << QByteArray("[database]\ndriver=QOCI\npassword=a, b ,c\n") << "QOCI" << "" << dflt << "a, b ,c";
+            << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=a, b ,c\n") << "QOCI" << "" << dflt << "a, b ,c";
         QTest::newRow("blanks around are left out")
-            << QByteArray("[database]\n  driver = QOCI \t\n user\t=  ats \npassword =  s e  \n") << "QOCI" << ""
+            << QByteArray("[database]\ndatabase=\n  driver = QOCI \t\n user\t=  ats \npassword =  s e  \n") << "QOCI" << ""
             << "ats" << "s e";
         QTest::newRow("quotes keep blanks")
-            << QByteArray("[database]\ndriver=QOCI\npassword=\"  sp ace  \"\n") << "QOCI" << "" << dflt << "  sp ace  ";
+            << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=\"  sp ace  \"\n") << "QOCI" << "" << dflt << "  sp ace  ";
         QTest::newRow("quotes keep quotes, backslashes and commas")
-            << QByteArray("[database]\ndriver=QOCI\npassword= \"\"x\\\"y,z\"\" \n") << "QOCI" << "" << dflt
+            << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword= \"\"x\\\"y,z\"\" \n") << "QOCI" << "" << dflt
             << "\"x\\\"y,z\"";
-        QTest::newRow("backslash unquoted") << QByteArray("[database]\ndriver=QOCI\npassword=a\\nb\\\n") << "QOCI" << ""
+        QTest::newRow("backslash unquoted") << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=a\\nb\\\n") << "QOCI" << ""
                                             << dflt << "a\\nb\\";
-        QTest::newRow("unpaired quote") << QByteArray("[database]\ndriver=QOCI\npassword=\"abc\n") << "QOCI" << ""
+        QTest::newRow("unpaired quote") << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=\"abc\n") << "QOCI" << ""
                                         << dflt << "\"abc";
-        QTest::newRow("one quote") << QByteArray("[database]\ndriver=QOCI\npassword=\"\n") << "QOCI" << "" << dflt
+        QTest::newRow("one quote") << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=\"\n") << "QOCI" << "" << dflt
                                    << "\"";
         QTest::newRow("quoted driver and path")
             << QByteArray("[database]\ndriver=\"QSQLITE\"\ndatabase=\" my calls.db\"\n") << "QSQLITE"
             << " my calls.db" << dflt << "";
-        QTest::newRow("Cyrillic") << QByteArray("[database]\ndriver=QOCI\nuser=отчёт\npassword=пароль,тест;ё\n")
+        QTest::newRow("Cyrillic") << QByteArray("[database]\ndatabase=\ndriver=QOCI\nuser=отчёт\npassword=пароль,тест;ё\n")
                                   << "QOCI" << "" << "отчёт" << "пароль,тест;ё";
         QTest::newRow("Cyrillic path") << QByteArray("[database]\ndatabase=звонки/декабрь, 2001.db\n") << "QSQLITE"
                                        << "звонки/декабрь, 2001.db" << dflt << "";
         QTest::newRow("empty values") << QByteArray("[database]\ndriver=\ndatabase=\nuser=\npassword=\n") << "QSQLITE"
                                       << "" << dflt << "";
-        QTest::newRow("blank password") << QByteArray("[database]\ndriver=QOCI\npassword=  \t \n") << "QOCI" << ""
+        QTest::newRow("blank password") << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=  \t \n") << "QOCI" << ""
                                         << dflt << "";
         QTest::newRow("quoted blank password")
-            << QByteArray("[database]\ndriver=QOCI\npassword=\" \"\n") << "QOCI" << "" << dflt << " ";
-        QTest::newRow("missing keys") << QByteArray("[database]\n") << "QSQLITE" << "" << dflt << "";
-        QTest::newRow("no database section") << QByteArray("driver=QOCI\npassword=x\n[other]\nuser=u\n") << "QSQLITE"
-                                             << "" << dflt << "";
-        QTest::newRow("empty file") << QByteArray() << "QSQLITE" << "" << dflt << "";
+            << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=\" \"\n") << "QOCI" << "" << dflt << " ";
         QTest::newRow("relative path") << QByteArray("[database]\ndatabase=sub/calls.db\n") << "QSQLITE"
                                        << "sub/calls.db" << dflt << "";
         QTest::newRow("comments")
-            << QByteArray("; password=no\n[database]\n# password=no\n  ; driver=QODBC\ndriver=QOCI\n\t# user=no\n"
+            << QByteArray("; password=no\n[database]\ndatabase=\n# password=no\n  ; driver=QODBC\ndriver=QOCI\n\t# user=no\n"
                           "password=yes # not a comment\n")
             << "QOCI" << "" << dflt << "yes # not a comment";
         QTest::newRow("other sections with the same keys")
-            << QByteArray("password=top\n[other]\ndriver=QODBC\npassword=wrong\n[database]\ndriver=QOCI\n"
+            << QByteArray("password=top\n[other]\ndriver=QODBC\npassword=wrong\n[database]\ndatabase=\ndriver=QOCI\n"
                           "password=right\n[database2]\npassword=wrong2\n[more]\nuser=nobody\n")
             << "QOCI" << "" << dflt << "right";
         QTest::newRow("section twice, the last value wins")
-            << QByteArray("[database]\ndriver=QOCI\npassword=a\nuser=u1\n[x]\npassword=b\n[database]\npassword=c\n")
+            << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=a\nuser=u1\n[x]\npassword=b\n[database]\npassword=c\n")
             << "QOCI" << "" << "u1" << "c";
         QTest::newRow("lines without = are passed over")
-            << QByteArray("[database]\ndriver=QOCI\nstray words, here\npassword=x\n") << "QOCI" << "" << dflt << "x";
-        QTest::newRow("section header with blanks") << QByteArray(" [ database ] \ndriver=QOCI\npassword=x\n")
+            << QByteArray("[database]\ndatabase=\ndriver=QOCI\nstray words, here\npassword=x\n") << "QOCI" << "" << dflt << "x";
+        QTest::newRow("section header with blanks") << QByteArray(" [ database ] \ndatabase=\ndriver=QOCI\npassword=x\n")
                                                     << "QOCI" << "" << dflt << "x";
         // Names are case-sensitive, as they always were here.
         QTest::newRow("names are case-sensitive")
-            << QByteArray("[Database]\npassword=a\n[database]\nPassword=b\nDRIVER=QOCI\n") << "QSQLITE" << "" << dflt
-            << "";
-        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF[database]\ndriver=QOCI\npassword=x,y\n") << "QOCI" << ""
+            << QByteArray("[Database]\npassword=a\n[database]\ndatabase=\nPassword=b\nDRIVER=QOCI\n") << "QSQLITE"
+            << "" << dflt << "";
+        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF[database]\ndatabase=\ndriver=QOCI\npassword=x,y\n") << "QOCI" << ""
                                    << dflt << "x,y";
-        QTest::newRow("CRLF lines") << QByteArray("[database]\r\ndriver=QOCI\r\npassword=\"a \"\r\nuser=u\r\n")
+        QTest::newRow("CRLF lines") << QByteArray("[database]\r\ndatabase=\r\ndriver=QOCI\r\npassword=\"a \"\r\nuser=u\r\n")
                                     << "QOCI" << "" << "u" << "a ";
-        QTest::newRow("no newline at the end") << QByteArray("[database]\ndriver=QOCI\npassword=ab,cd") << "QOCI" << ""
+        QTest::newRow("no newline at the end") << QByteArray("[database]\ndatabase=\ndriver=QOCI\npassword=ab,cd") << "QOCI" << ""
                                                << dflt << "ab,cd";
     }
 
@@ -699,7 +833,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("channels"); // "trunk=n" in trunk order
         QTest::addColumn<QString>("badLines"); // as the warning lists them
-        const QByteArray db("[database]\ndriver=QOCI\npassword=p\n");
+        const QByteArray db("[database]\ndriver=QOCI\ndatabase=\npassword=p\n");
         QTest::newRow("none") << db << "" << "";
         QTest::newRow("two trunks") << db + "[trunks]\n101=30\n7 = 60\n" << "7=60 101=30" << "";
         QTest::newRow("before the database section")
@@ -709,7 +843,7 @@ private slots:
         QTest::newRow("comments and blank lines") << db + "[trunks]\n; 1=1\n\n# 2=2\n3=3\n" << "3=3" << "";
         QTest::newRow("bad lines")
             << db + "[trunks]\n101=30\nabc=5\n102=\n103=x\n104=0\n105=-1\nstray\n-5=3\n106=99999999999\n107=2\n"
-            << "101=30 107=2" << "6, 7, 8, 9, 10, 11, 12, 13";
+            << "101=30 107=2" << "7, 8, 9, 10, 11, 12, 13, 14";
         QTest::newRow("a password line in the wrong section") << QByteArray("[trunks]\npassword=zqxwv\n") + db << ""
                                                               << "2";
         QTest::newRow("other section names") << db + "[Trunks]\n1=1\n[trunks2]\n2=2\n" << "" << "";

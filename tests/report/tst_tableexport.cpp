@@ -3,6 +3,7 @@
 #include "data/ResultGridModel.h"
 #include "data/ResultQuery.h"
 
+#include "../common/RussianLocale.h"
 #include "../common/XlsxParts.h"
 
 #include <QDate>
@@ -10,6 +11,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 using TableExport::Dialect;
 using TableExport::Kind;
@@ -182,6 +185,50 @@ private slots:
                                      "Подсчёт: по длительности", "Компания: ООО «Связь»", "Транк: 101",
                                      "Роутинг: все", "Номер звонящего: все", "Номер телефона: все",
                                      "Исключённые дни недели: Суббота, Воскресенье"}));
+    }
+
+    // In a Russian session (LC_NUMERIC with a decimal comma, which the application object
+    // takes from the environment) every number in the workbook's XML stays in the form
+    // OOXML has: cells, column widths and margins alike.
+    void workbookInTheRussianLocale_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("fraction") << QVariant(0.19) << "0.19";
+        QTest::newRow("negative fraction") << QVariant(-28360.57) << "-28360.57";
+    }
+    void workbookInTheRussianLocale()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, written);
+        QString locpath;
+        QString why;
+        QVERIFY2(RussianLocale::path(&locpath, &why), qPrintable(why));
+        const Table t{QStringLiteral("Отчёт"), {QStringLiteral("N"), QStringLiteral("T")}, {Kind::Number, Kind::Text},
+                      {{value, QStringLiteral("a")}}};
+        QByteArray bytes;
+        {
+            const RussianLocale::Scope russian(locpath);
+            QVERIFY(russian.active());
+            QVERIFY2(TableExport::xlsx(TableExport::Book{{t}, {{QStringLiteral("Период"), QStringLiteral("x")}}},
+                                       &bytes, &why),
+                     qPrintable(why));
+            // The session's own formatting is left as it was.
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "%.2f", 0.5);
+            QCOMPARE(QByteArray(buffer), QByteArray("0,50"));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(xlsxCell(path, 1, QStringLiteral("A2")).value, written);
+        for (int sheet : {1, 2}) {
+            const QStringList bad = xlsxUnreadableNumbers(path, sheet);
+            QVERIFY2(bad.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(sheet) + bad.join(QStringLiteral("; "))));
+        }
     }
 
     void workbookRefusesWhatASheetCannotHold()

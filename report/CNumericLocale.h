@@ -1,0 +1,25 @@
+#pragma once
+
+#include <locale.h>
+
+// While it lives, the C library formats and reads numbers on this thread in the C locale
+// ("0.19", never "0,19"), whatever the user's LC_NUMERIC: the application object takes the
+// environment's locale at its start, and libraries that print numbers into files with
+// printf (libxlsxwriter) would follow it. Other threads and the process-wide locale are
+// left alone.
+class CNumericLocale
+{
+public:
+    CNumericLocale();
+    ~CNumericLocale();
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+    // False when the C library could not make the locale (no memory): numbers then follow
+    // the user's locale, and nothing that must hold C numbers is to be written.
+    bool active() const { return m_numeric != locale_t(0); }
+
+private:
+    locale_t m_numeric = locale_t(0);
+    locale_t m_previous = locale_t(0);
+};
