@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <dlfcn.h>
@@ -26,6 +27,13 @@ GetProfileString profileReader()
 bool isOracleDriver(const QString &fileName)
 {
     return fileName.startsWith(QLatin1String("libsqora.so"));
+}
+
+// The SQLite ODBC driver: libsqlite3odbc.so (SQLite 3), libsqliteodbc.so (SQLite 2).
+bool isSqliteDriver(const QString &fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^libsqlite[0-9]*odbc[-.0-9]*\\.so"));
+    return name.match(fileName).hasMatch();
 }
 
 } // namespace
@@ -82,4 +90,19 @@ bool OdbcDataSource::allLibraries(bool (*test)(const QString &fileName)) const
 bool OdbcDataSource::readsBraces() const
 {
     return allLibraries(isOracleDriver);
+}
+
+QString OdbcDataSource::databaseFile() const
+{
+    // Any library of the driver being SQLite's, by its name or the file a link of it
+    // ends at, is enough to guard the file.
+    bool sqlite = false;
+    for (const QString &library : driverLibraries()) {
+        const QFileInfo fi(library);
+        const QString target = fi.canonicalFilePath();
+        sqlite = sqlite || isSqliteDriver(fi.fileName()) || (!target.isEmpty() && isSqliteDriver(QFileInfo(target).fileName()));
+    }
+    if (!sqlite)
+        return QString();
+    return value(QFile::encodeName(m_name).constData(), "Database", "odbc.ini");
 }

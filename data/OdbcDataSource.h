@@ -19,6 +19,11 @@ public:
     // does. False for every other driver and for an unknown one.
     bool readsBraces() const;
 
+    // The database file the driver opens, for the SQLite ODBC driver its Database=
+    // (a relative name is taken from the current folder, as the driver does). Empty
+    // for another driver, which names no file of ours.
+    QString databaseFile() const;
+
 private:
     QString value(const char *section, const char *key, const char *file) const;
     bool allLibraries(bool (*test)(const QString &fileName)) const;

@@ -2,7 +2,7 @@
 // which loads the program's SQL functions as an extension. The same file read through
 // the embedded connection must give the same rows, and no value may be bound as a
 // 64-bit integer, which Oracle's ODBC driver refuses. No value of the settings may add an
-// attribute to the connection string.
+// attribute to the connection string, and no output may go over the data source's file.
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
 #include "../common/UnixOdbc.h"
@@ -15,6 +15,7 @@
 #include "report/StatementBuilder.h"
 #include "report/Totals.h"
 
+#include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QTest>
 
@@ -88,6 +89,17 @@ QString writeSettings(const QString &dir, const QString &dsn, const QString &use
     return ini;
 }
 
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("(unreadable)");
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+const QStringList kPeriod = {QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--to"),
+                             QStringLiteral("10.12.2001")};
+
 } // namespace
 
 class tst_OdbcRoute : public QObject
@@ -101,12 +113,15 @@ private slots:
     void noSixtyFourBitBinds();
     void valuesStayInTheirAttributes_data();
     void valuesStayInTheirAttributes();
+    void outputsSpareTheDataSourceFile_data();
+    void outputsSpareTheDataSourceFile();
 
 private:
     FixtureDb m_db;
     UnixOdbc m_odbc;
     QTemporaryDir m_work;
     QString m_marker;   // made by the marker library when anything loads it
+    QString m_csvFile;  // the file behind the data sources ats-csv and ats-csv-direct
 };
 
 void tst_OdbcRoute::initTestCase()
@@ -155,6 +170,13 @@ void tst_OdbcRoute::initTestCase()
     QVERIFY(QFile::copy(UnixOdbc::driverLibrary(), oracle));
     QVERIFY(m_odbc.addDriver(QStringLiteral("ATS Oracle stand-in"), oracle));
     QVERIFY(m_odbc.addDataSource(QStringLiteral("ats-oracle"), QStringLiteral("Driver=ATS Oracle stand-in\n") + source));
+    // A copy for the outputs to aim at, by the driver's name and by its library's path.
+    m_csvFile = m_work.filePath(QStringLiteral("calls.db"));
+    const QString csvSource = QStringLiteral("Database=%1\nLoadExt=%2\nNoCreat=1\n").arg(m_csvFile, extension);
+    QVERIFY(m_odbc.addDataSource(QStringLiteral("ats-csv"), QStringLiteral("Driver=ATS SQLite3\n") + csvSource));
+    QVERIFY(m_odbc.addDataSource(QStringLiteral("ats-csv-direct"),
+                                 QStringLiteral("Driver=%1\n").arg(UnixOdbc::driverLibrary()) + csvSource));
+
     // Through the program's own connector, as a settings file with driver=QODBC would.
     // The SQLite ODBC driver reads no braces: "=" and blanks within are what it takes.
     ConnectionSettings s;
@@ -327,6 +349,49 @@ void tst_OdbcRoute::valuesStayInTheirAttributes()
         if (!secret.isEmpty())
             QVERIFY2(!r.err.contains(secret.trimmed()), qPrintable(r.err));
     }
+}
+
+// The file behind a data source of the SQLite ODBC driver is kept from outputs as the
+// embedded file is, with its companions, whatever name the output gives it.
+void tst_OdbcRoute::outputsSpareTheDataSourceFile_data()
+{
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<QString>("target");
+    const QString folder = QFileInfo(m_csvFile).absolutePath();
+    const QString link = m_work.filePath(QStringLiteral("link-to-calls.db"));
+    if (!QFileInfo(link).isSymLink())
+        QFile::link(m_csvFile, link);
+    for (const QString &dsn : {QStringLiteral("ats-csv"), QStringLiteral("ats-csv-direct")}) {
+        const QByteArray d = dsn.toUtf8() + ", ";
+        QTest::newRow(d + "the file") << dsn << m_csvFile;
+        QTest::newRow(d + "its -wal") << dsn << m_csvFile + QStringLiteral("-wal");
+        QTest::newRow(d + "its -journal") << dsn << m_csvFile + QStringLiteral("-journal");
+        QTest::newRow(d + "a symbolic link to it") << dsn << link;
+        QTest::newRow(d + "another spelling") << dsn << folder + QStringLiteral("/./calls.db");
+    }
+}
+
+void tst_OdbcRoute::outputsSpareTheDataSourceFile()
+{
+    QFETCH(QString, dsn);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString ini = writeSettings(dir.path(), dsn, QStringLiteral("vedun"), QString());
+    QVERIFY(!ini.isEmpty());
+    // A fresh copy each time, so that what one case did cannot decide the next.
+    const QStringList companions = {m_csvFile + QStringLiteral("-wal"), m_csvFile + QStringLiteral("-journal")};
+    for (const QString &file : companions + QStringList{m_csvFile})
+        QFile::remove(file);
+    QVERIFY(QFile::copy(m_db.path(), m_csvFile));
+    const QByteArray before = digest(m_csvFile);
+    const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + kPeriod
+                             + QStringList{QStringLiteral("--csv"), target});
+    QVERIFY2(r.status == 2, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("a file of the database")), qPrintable(r.err));
+    QCOMPARE(digest(m_csvFile), before);
+    QVERIFY(QFileInfo(m_work.filePath(QStringLiteral("link-to-calls.db"))).isSymLink());
+    for (const QString &companion : companions)
+        QVERIFY2(!QFile::exists(companion), qPrintable(companion));
 }
 
 QTEST_GUILESS_MAIN(tst_OdbcRoute)
