@@ -1,5 +1,6 @@
 #include "data/Connector.h"
 
+#include "data/OdbcDataSource.h"
 #include "data/OracleLogin.h"
 #include "data/SqliteFunctions.h"
 
@@ -228,17 +229,46 @@ QString pluginLoadError(const QString &driver, QString *file)
 
 } // namespace
 
-QString SqlConnector::odbcValue(const QString &value)
+QString SqlConnector::odbcValue(const QString &value, OdbcQuoting quoting, QString *refused)
 {
-    // An ODBC connection string takes any text in braces, a "}" in it doubled.
-    static const QString special = QStringLiteral(";{}=");
-    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); })
-                       && value.trimmed() == value;
-    if (plain)
+    if (refused)
+        refused->clear();
+    if (quoting == OdbcQuoting::Braces) {
+        // Any text in braces, a "}" in it doubled.
+        static const QString special = QStringLiteral(";{}=");
+        const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); })
+                           && value.trimmed() == value;
+        if (plain)
+            return value;
+        QString v = value;
+        v.replace(QLatin1Char('}'), QLatin1String("}}"));
+        return QLatin1Char('{') + v + QLatin1Char('}');
+    }
+    // A driver that reads a value to the next ";" takes the rest as it is: no quoting
+    // can carry a ";", and braces or blanks at the ends are read differently by the
+    // driver manager and the driver. A data source's name also must not read to Qt as a
+    // connection string of its own ("DRIVER=...", "SERVER=...") or a file (".dsn").
+    const QString special = quoting == OdbcQuoting::DataSourceName ? QStringLiteral(";{}=") : QStringLiteral(";{}");
+    QStringList chars;
+    for (const QChar c : special) {
+        if (value.contains(c))
+            chars << QStringLiteral("«%1»").arg(c);
+    }
+    QStringList found;
+    if (chars.size() == 1)
+        found << QStringLiteral("символ ") + chars.first();
+    else if (chars.size() > 1)
+        found << QStringLiteral("символы ") + chars.mid(0, chars.size() - 1).join(QStringLiteral(", "))
+                     + QStringLiteral(" и ") + chars.last();
+    if (quoting == OdbcQuoting::DataSourceName && value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        found << QStringLiteral("«.dsn»");
+    if (value.trimmed() != value)
+        found << QStringLiteral("пробельный символ в начале или в конце");
+    if (found.isEmpty())
         return value;
-    QString v = value;
-    v.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + v + QLatin1Char('}');
+    if (refused)
+        *refused = found.join(QStringLiteral(", "));
+    return QString();
 }
 
 QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
@@ -308,12 +338,40 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
         db.setDatabaseName(embeddedUri(file, mode));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     } else if (s.driver == QLatin1String("QODBC")) {
-        // Qt joins these into "DSN=...;UID=...;PWD=...": a value with ";" or braces would
-        // end its attribute early or start another. A server that cannot be reached must
-        // not hold the start-up for minutes either.
-        db.setDatabaseName(odbcValue(s.database));
-        db.setUserName(odbcValue(s.user));
-        db.setPassword(odbcValue(s.password));
+        // Qt joins these into "DSN=...;UID=...;PWD=..." and the driver reads that itself.
+        // Oracle's driver takes a value in braces whole; any other, as the SQLite ODBC
+        // driver, reads each to the next ";", braces and all, so that a password
+        // "x};LoadExt=lib.so" would have it load a library. Such a value is refused
+        // before anything connects. A server that cannot be reached must not hold the
+        // start-up for minutes either.
+        QString refused;
+        const QString dsn = odbcValue(s.database, OdbcQuoting::DataSourceName, &refused);
+        if (!refused.isEmpty()) {
+            if (error)
+                *error = DbError{QStringLiteral("Имя источника данных (database) содержит %1, а такое имя источника "
+                                                "данных ODBC нельзя передать в строке подключения. Подключение не "
+                                                "выполнено.").arg(refused),
+                                 QString()};
+            return Failed;
+        }
+        const OdbcQuoting quoting = OdbcDataSource(s.database).readsBraces() ? OdbcQuoting::Braces : OdbcQuoting::Plain;
+        QStringList why;
+        const QString driverRefuses = QStringLiteral("%1 содержит %2, а драйвер ODBC этого источника данных не может "
+                                                     "принять такое значение в строке подключения.");
+        const QString user = odbcValue(s.user, quoting, &refused);
+        if (!refused.isEmpty())
+            why << driverRefuses.arg(QStringLiteral("Имя пользователя (user)"), refused);
+        const QString password = odbcValue(s.password, quoting, &refused);
+        if (!refused.isEmpty())
+            why << driverRefuses.arg(QStringLiteral("Пароль (password)"), refused);
+        if (!why.isEmpty()) {
+            if (error)
+                *error = DbError{why.join(QLatin1Char(' ')) + QStringLiteral(" Подключение не выполнено."), QString()};
+            return Failed;
+        }
+        db.setDatabaseName(dsn);
+        db.setUserName(user);
+        db.setPassword(password);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
     } else {
         db.setDatabaseName(s.database);

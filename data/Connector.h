@@ -33,9 +33,15 @@ public:
     // statement where the file has changed since, and opened again and the statement run
     // once more where the file changed while it ran.
     static bool runStatement(const QString &connection, const std::function<bool(DbError *)> &run, DbError *error);
-    // A value as an ODBC connection string holds it whole: in braces when it has ";",
-    // braces, "=" or blanks at its ends, with "}" doubled; otherwise as it is.
-    static QString odbcValue(const QString &value);
+    // How a value goes into an ODBC connection string. Braces: whole, in braces when it has
+    // ";", braces, "=" or blanks at its ends, with "}" doubled; otherwise as it is (Oracle's
+    // driver). Plain: as it is, for a driver that reads a value to the next ";"; one with
+    // ";", braces or blanks at its ends cannot go. DataSourceName: as Plain, and no "="
+    // or ".dsn", which would make Qt take the name for a connection string or a file.
+    enum class OdbcQuoting { Braces, Plain, DataSourceName };
+    // The value as the connection string holds it; empty where it cannot go, with
+    // *refused saying what it holds that cannot (Russian, for the operator's message).
+    static QString odbcValue(const QString &value, OdbcQuoting quoting, QString *refused = nullptr);
     // How long an ODBC login may wait for the server.
     static constexpr int loginTimeoutSeconds = 20;
 };

@@ -1,5 +1,6 @@
 #include "data/OutputFile.h"
 
+#include "data/OdbcDataSource.h"
 #include "data/Settings.h"
 
 #include <QDir>
@@ -333,17 +334,26 @@ void OutputFile::removeNewFileOnSignal()
 QStringList OutputFile::protectedFiles(const ConnectionSettings &settings)
 {
     QStringList files;
-    if (settings.isEmbedded() && !settings.database.isEmpty()) {
+    // An SQLite database with its companions; SQLite names them after the file it opened,
+    // which may be a link's end.
+    const auto addDatabase = [&files](const QString &database) {
         static const char *const suffixes[] = {"", "-journal", "-wal", "-shm"};
-        // SQLite names its companions after the file it opened, which may be a link's end.
-        QStringList names = {settings.database};
-        const QString landed = landingPath(settings.database);
-        if (landed != settings.database)
+        QStringList names = {database};
+        const QString landed = landingPath(database);
+        if (landed != database)
             names << landed;
         for (const QString &name : names) {
             for (const char *suffix : suffixes)
                 files << name + QLatin1String(suffix);
         }
+    };
+    if (settings.isEmbedded() && !settings.database.isEmpty())
+        addDatabase(settings.database);
+    // The file behind an ODBC data source of the SQLite ODBC driver.
+    if (settings.driver == QLatin1String("QODBC") && !settings.database.isEmpty()) {
+        const QString file = OdbcDataSource(settings.database).databaseFile();
+        if (!file.isEmpty())
+            addDatabase(file);
     }
     if (!settings.sourceFile.isEmpty())
         files << settings.sourceFile;

@@ -14,8 +14,9 @@ struct ConnectionSettings;
 class OutputFile
 {
 public:
-    // The files no output may replace: an embedded database with its -journal, -wal and
-    // -shm, also under the name its symbolic links end at, and the settings file.
+    // The files no output may replace: an embedded database, or the file of an ODBC data
+    // source of the SQLite ODBC driver, with its -journal, -wal and -shm, also under the
+    // name its symbolic links end at, and the settings file.
     static QStringList protectedFiles(const ConnectionSettings &settings);
 
     // The protected file that writing `target` would replace or write into: the same

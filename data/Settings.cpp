@@ -251,11 +251,18 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
             s.user = QStringLiteral("vedun");
         if (s.isEmbedded() && !s.database.isEmpty() && QFileInfo(s.database).isRelative())
             s.database = QDir(fi.absolutePath()).absoluteFilePath(s.database);
-        if (!s.password.isEmpty()
-            && (fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
-            s.warning = QStringLiteral("Файл настроек %1 хранит пароль и доступен для чтения "
+        // One who can write the file can also send the password elsewhere (another
+        // database, another driver): as bad as reading it.
+        const QFileDevice::Permissions perms = fi.permissions();
+        const bool othersRead = perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const bool othersWrite = perms & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        if (!s.password.isEmpty() && (othersRead || othersWrite)) {
+            const QString access = !othersWrite ? QStringLiteral("чтения")
+                                   : !othersRead ? QStringLiteral("записи")
+                                                 : QStringLiteral("чтения и записи");
+            s.warning = QStringLiteral("Файл настроек %1 хранит пароль и доступен для %2 "
                                        "другим пользователям; закройте к нему доступ (chmod 600).")
-                            .arg(s.sourceFile);
+                            .arg(s.sourceFile, access);
         }
     }
     if (s.password.isEmpty())

@@ -41,6 +41,20 @@ public:
     }
 
     QString tracePath() const { return m_dir.filePath(QStringLiteral("trace.log")); }
+    QString dir() const { return m_dir.path(); }
+    // The installed SQLite ODBC driver, as odbcinst.ini names it for the data source above.
+    static QString driverLibrary() { return QStringLiteral(ATS_SQLITE_ODBC_DRIVER); }
+
+    // One more driver in odbcinst.ini, and one more data source in odbc.ini, its lines
+    // after the section header as given ("Driver=...\nDatabase=...\n").
+    bool addDriver(const QString &name, const QString &library)
+    {
+        return append(QStringLiteral("odbcinst.ini"), QStringLiteral("\n[%1]\nDriver=%2\n").arg(name, library));
+    }
+    bool addDataSource(const QString &name, const QString &lines)
+    {
+        return append(QStringLiteral("odbc.ini"), QStringLiteral("\n[%1]\n%2").arg(name, lines));
+    }
 
     // The C type of every parameter bound so far, as unixODBC's trace numbers them
     // (SQL_C_SLONG -16, SQL_C_WCHAR -8, SQL_C_SBIGINT -25, SQL_C_BINARY -2, ...).
@@ -70,6 +84,12 @@ private:
     {
         QFile f(m_dir.filePath(name));
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+    }
+
+    bool append(const QString &name, const QString &text)
+    {
+        QFile f(m_dir.filePath(name));
+        return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(text.toUtf8()) >= 0;
     }
 
     QTemporaryDir m_dir;

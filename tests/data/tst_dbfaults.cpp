@@ -370,25 +370,35 @@ private slots:
         QVERIFY(!arg.err.contains(secret));
     }
 
+    // A settings file with a password that others may read, or write (and so send the
+    // password to a database of their own), is named on standard error.
     void settingsReadableByOthersWarn_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("permissions");
-        QTest::addColumn<bool>("warns");
+        QTest::addColumn<QString>("access"); // what the warning says others may do; empty: none
         const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString read = QStringLiteral("чтения"), write = QStringLiteral("записи");
         QTest::newRow("password, 0644") << "zqxwv" << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
-                                        << true;
-        QTest::newRow("password, 0640") << "zqxwv" << (owner | int(QFileDevice::ReadGroup)) << true;
-        QTest::newRow("password, 0600") << "zqxwv" << owner << false;
+                                        << read;
+        QTest::newRow("password, 0640") << "zqxwv" << (owner | int(QFileDevice::ReadGroup)) << read;
+        QTest::newRow("password, 0620") << "zqxwv" << (owner | int(QFileDevice::WriteGroup)) << write;
+        QTest::newRow("password, 0602") << "zqxwv" << (owner | int(QFileDevice::WriteOther)) << write;
+        QTest::newRow("password, 0660") << "zqxwv" << (owner | int(QFileDevice::ReadGroup | QFileDevice::WriteGroup))
+                                        << QStringLiteral("чтения и записи");
+        QTest::newRow("password, 0600") << "zqxwv" << owner << "";
         QTest::newRow("no password, 0644") << "" << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
-                                           << false;
+                                           << "";
+        QTest::newRow("no password, 0622") << "" << (owner | int(QFileDevice::WriteGroup | QFileDevice::WriteOther))
+                                           << "";
     }
 
     void settingsReadableByOthersWarn()
     {
         QFETCH(QString, password);
         QFETCH(int, permissions);
-        QFETCH(bool, warns);
+        QFETCH(QString, access);
+        const bool warns = !access.isEmpty();
         FixtureDb fx;
         addCalls(fx);
         const QString ini = fx.writeConfig(QStringLiteral("QSQLITE"), password);
@@ -397,6 +407,9 @@ private slots:
         QString why;
         QVERIFY(Settings::load(ini, &s, &why));
         QCOMPARE(!s.warning.isEmpty(), warns);
+        if (warns)
+            QVERIFY2(s.warning.contains(QStringLiteral("доступен для %1 другим пользователям").arg(access)),
+                     qPrintable(s.warning));
         const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
         QCOMPARE(r.status, 0);
         QCOMPARE(r.err.contains(QLatin1String("chmod 600")), warns);

@@ -1,8 +1,10 @@
 // The report through a real ODBC driver manager: unixODBC with the SQLite ODBC driver,
 // which loads the program's SQL functions as an extension. The same file read through
 // the embedded connection must give the same rows, and no value may be bound as a
-// 64-bit integer, which Oracle's ODBC driver refuses.
+// 64-bit integer, which Oracle's ODBC driver refuses. No value of the settings may add an
+// attribute to the connection string, and no output may go over the data source's file.
 #include "../common/FixtureDb.h"
+#include "../common/TestSupport.h"
 #include "../common/UnixOdbc.h"
 
 #include "data/Connector.h"
@@ -13,10 +15,13 @@
 #include "report/StatementBuilder.h"
 #include "report/Totals.h"
 
+#include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -68,6 +73,33 @@ Rows run(const QString &connection, const ReportChoices &c, QString *error)
     return r;
 }
 
+// Settings for the data source, each value in double quotes so that blanks at its ends stay.
+QString writeSettings(const QString &dir, const QString &dsn, const QString &user, const QString &password)
+{
+    const QString ini = dir + QStringLiteral("/ats.ini");
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QString text = QStringLiteral("[database]\ndriver=QODBC\ndatabase=\"%1\"\nuser=\"%2\"\n").arg(dsn, user);
+    if (!password.isEmpty())
+        text += QStringLiteral("password=\"%1\"\n").arg(password);
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ini;
+}
+
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("(unreadable)");
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+const QStringList kPeriod = {QStringLiteral("--from"), QStringLiteral("01.12.2001"), QStringLiteral("--to"),
+                             QStringLiteral("10.12.2001")};
+
 } // namespace
 
 class tst_OdbcRoute : public QObject
@@ -79,10 +111,17 @@ private slots:
     void sameRowsAsEmbedded_data();
     void sameRowsAsEmbedded();
     void noSixtyFourBitBinds();
+    void valuesStayInTheirAttributes_data();
+    void valuesStayInTheirAttributes();
+    void outputsSpareTheDataSourceFile_data();
+    void outputsSpareTheDataSourceFile();
 
 private:
     FixtureDb m_db;
     UnixOdbc m_odbc;
+    QTemporaryDir m_work;
+    QString m_marker;   // made by the marker library when anything loads it
+    QString m_csvFile;  // the file behind the data sources ats-csv and ats-csv-direct
 };
 
 void tst_OdbcRoute::initTestCase()
@@ -107,12 +146,44 @@ void tst_OdbcRoute::initTestCase()
     const QString missing = m_odbc.setUp(m_db.path());
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
+    // The marker library makes its file when loaded: seen once here, so that its absence
+    // below means it was not loaded.
+    m_marker = m_work.filePath(QStringLiteral("loaded"));
+    const QString control = m_work.filePath(QStringLiteral("loaded-here"));
+    qputenv("ATS_TEST_MARKER", QFile::encodeName(control));
+    QVERIFY2(dlopen(ATS_MARKER_LIBRARY, RTLD_NOW), dlerror());
+    QVERIFY(QFile::exists(control));
+    qputenv("ATS_TEST_MARKER", QFile::encodeName(m_marker));
+
+    // The commands below run in m_work, where it is ./m.so: short enough for a data
+    // source's name, which the driver manager takes up to 32 characters long.
+    QVERIFY(QFile::copy(QStringLiteral(ATS_MARKER_LIBRARY), m_work.filePath(QStringLiteral("m.so"))));
+
+    const QString extension = QStringLiteral(ATS_SQLITE_EXTENSION);
+    const QString source = QStringLiteral("Database=%1\nLoadExt=%2\nNoCreat=1\n").arg(m_db.path(), extension);
+    // A data source whose name carries an attribute: the driver manager finds it, and the
+    // driver reads its name to the first ";".
+    QVERIFY(m_odbc.addDataSource(QStringLiteral("ats};LoadExt=./m.so;"), QStringLiteral("Driver=ATS SQLite3\n") + source));
+    // The SQLite ODBC driver under the name of Oracle's, which reads values in braces.
+    QVERIFY(QDir(m_work.path()).mkdir(QStringLiteral("oracle")));
+    const QString oracle = m_work.filePath(QStringLiteral("oracle/libsqora.so.21.1"));
+    QVERIFY(QFile::copy(UnixOdbc::driverLibrary(), oracle));
+    QVERIFY(m_odbc.addDriver(QStringLiteral("ATS Oracle stand-in"), oracle));
+    QVERIFY(m_odbc.addDataSource(QStringLiteral("ats-oracle"), QStringLiteral("Driver=ATS Oracle stand-in\n") + source));
+    // A copy for the outputs to aim at, by the driver's name and by its library's path.
+    m_csvFile = m_work.filePath(QStringLiteral("calls.db"));
+    const QString csvSource = QStringLiteral("Database=%1\nLoadExt=%2\nNoCreat=1\n").arg(m_csvFile, extension);
+    QVERIFY(m_odbc.addDataSource(QStringLiteral("ats-csv"), QStringLiteral("Driver=ATS SQLite3\n") + csvSource));
+    QVERIFY(m_odbc.addDataSource(QStringLiteral("ats-csv-direct"),
+                                 QStringLiteral("Driver=%1\n").arg(UnixOdbc::driverLibrary()) + csvSource));
+
     // Through the program's own connector, as a settings file with driver=QODBC would.
+    // The SQLite ODBC driver reads no braces: "=" and blanks within are what it takes.
     ConnectionSettings s;
     s.driver = QStringLiteral("QODBC");
     s.database = QLatin1String(UnixOdbc::dsn);
     s.user = QStringLiteral("vedun");
-    s.password = QStringLiteral("pa;ss}word");
+    s.password = QStringLiteral("pa=ss word");
     SqlConnector connector;
     QCOMPARE(connector.missingDriver(s), QString());
     DbError error;
@@ -213,6 +284,114 @@ void tst_OdbcRoute::noSixtyFourBitBinds()
     for (const QString &refused : {QStringLiteral("-25"), QStringLiteral("-27"), QStringLiteral("-2")})
         QVERIFY2(!types.contains(refused), qPrintable(types.join(QLatin1Char(' '))));
     QVERIFY2(types.contains(QStringLiteral("-16")), qPrintable(types.join(QLatin1Char(' ')))); // SQL_C_SLONG
+}
+
+// The user, password and data source name go into the connection string; the SQLite ODBC
+// driver reads each value to the next ";" and braces mean nothing to it, so a value that
+// would end its attribute there is refused before anything connects, wherever it came from.
+// Oracle's driver reads braces: there such values go whole.
+void tst_OdbcRoute::valuesStayInTheirAttributes_data()
+{
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("environmentPassword");
+    QTest::addColumn<QString>("refused"); // the setting the message names; empty: connects
+    const QString fixture = QLatin1String(UnixOdbc::dsn);
+    const QString vedun = QStringLiteral("vedun");
+    const QString evil = QStringLiteral("x};LoadExt=./m.so;");
+    const QString password = QStringLiteral("Пароль (password)");
+    QTest::newRow("password from ATS_REPORT_PASSWORD") << fixture << vedun << QString() << evil << password;
+    QTest::newRow("password from the settings") << fixture << vedun << evil << QString() << password;
+    QTest::newRow("user from the settings") << fixture << QStringLiteral("vedun};LoadExt=./m.so;")
+                                            << QStringLiteral("pw") << QString()
+                                            << QStringLiteral("Имя пользователя (user)");
+    QTest::newRow("data source name from the settings")
+        << QStringLiteral("ats};LoadExt=./m.so;") << vedun << QStringLiteral("pw") << QString()
+        << QStringLiteral("Имя источника данных (database)");
+    QTest::newRow("password with a blank at its start") << fixture << vedun << QStringLiteral(" pw") << QString()
+                                                        << password;
+    QTest::newRow("password with \"=\" and blanks within")
+        << fixture << vedun << QStringLiteral("a=b c d") << QString() << QString();
+    QTest::newRow("Oracle's driver, password with \";\", braces, \"=\" and blanks")
+        << QStringLiteral("ats-oracle") << vedun << QStringLiteral(" p;w}=d{ ") << QString() << QString();
+    QTest::newRow("Oracle's driver, same from ATS_REPORT_PASSWORD")
+        << QStringLiteral("ats-oracle") << vedun << QString() << QStringLiteral(" p;w}=d{ ") << QString();
+}
+
+void tst_OdbcRoute::valuesStayInTheirAttributes()
+{
+    QFETCH(QString, dsn);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, environmentPassword);
+    QFETCH(QString, refused);
+    QFile::remove(m_marker);
+    QTemporaryDir dir;
+    const QString ini = writeSettings(dir.path(), dsn, user, password);
+    QVERIFY(!ini.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!environmentPassword.isEmpty())
+        env.insert(QLatin1String(Settings::passwordVariable()), environmentPassword);
+    const RawRun r = runRaw(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini,
+                                        QStringLiteral("--sql")},
+                            Stdout(), m_work.path(), env);
+    QVERIFY2(!QFile::exists(m_marker), qPrintable(r.err));
+    if (refused.isEmpty()) {
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("FROM v_ats_2"), r.out.constData());
+        return;
+    }
+    QVERIFY2(r.status == 1, qPrintable(r.err));
+    QVERIFY2(r.err.contains(refused) && r.err.contains(QStringLiteral("Подключение не выполнено")), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    for (const QString &secret : {password, environmentPassword}) {
+        if (!secret.isEmpty())
+            QVERIFY2(!r.err.contains(secret.trimmed()), qPrintable(r.err));
+    }
+}
+
+// The file behind a data source of the SQLite ODBC driver is kept from outputs as the
+// embedded file is, with its companions, whatever name the output gives it.
+void tst_OdbcRoute::outputsSpareTheDataSourceFile_data()
+{
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<QString>("target");
+    const QString folder = QFileInfo(m_csvFile).absolutePath();
+    const QString link = m_work.filePath(QStringLiteral("link-to-calls.db"));
+    if (!QFileInfo(link).isSymLink())
+        QFile::link(m_csvFile, link);
+    for (const QString &dsn : {QStringLiteral("ats-csv"), QStringLiteral("ats-csv-direct")}) {
+        const QByteArray d = dsn.toUtf8() + ", ";
+        QTest::newRow(d + "the file") << dsn << m_csvFile;
+        QTest::newRow(d + "its -wal") << dsn << m_csvFile + QStringLiteral("-wal");
+        QTest::newRow(d + "its -journal") << dsn << m_csvFile + QStringLiteral("-journal");
+        QTest::newRow(d + "a symbolic link to it") << dsn << link;
+        QTest::newRow(d + "another spelling") << dsn << folder + QStringLiteral("/./calls.db");
+    }
+}
+
+void tst_OdbcRoute::outputsSpareTheDataSourceFile()
+{
+    QFETCH(QString, dsn);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString ini = writeSettings(dir.path(), dsn, QStringLiteral("vedun"), QString());
+    QVERIFY(!ini.isEmpty());
+    // A fresh copy each time, so that what one case did cannot decide the next.
+    const QStringList companions = {m_csvFile + QStringLiteral("-wal"), m_csvFile + QStringLiteral("-journal")};
+    for (const QString &file : companions + QStringList{m_csvFile})
+        QFile::remove(file);
+    QVERIFY(QFile::copy(m_db.path(), m_csvFile));
+    const QByteArray before = digest(m_csvFile);
+    const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + kPeriod
+                             + QStringList{QStringLiteral("--csv"), target});
+    QVERIFY2(r.status == 2, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("a file of the database")), qPrintable(r.err));
+    QCOMPARE(digest(m_csvFile), before);
+    QVERIFY(QFileInfo(m_work.filePath(QStringLiteral("link-to-calls.db"))).isSymLink());
+    for (const QString &companion : companions)
+        QVERIFY2(!QFile::exists(companion), qPrintable(companion));
 }
 
 QTEST_GUILESS_MAIN(tst_OdbcRoute)

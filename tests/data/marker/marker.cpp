@@ -1,0 +1,27 @@
+// A library that says it was loaded: its constructor makes the file named by
+// ATS_TEST_MARKER. Offered to the SQLite ODBC driver as an extension, it shows whether
+// a value in the connection string made the driver load it.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+__attribute__((constructor)) void markLoaded()
+{
+    const char *path = getenv("ATS_TEST_MARKER");
+    if (!path || !*path)
+        return;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+}
+
+} // namespace
+
+// The entry point SQLite looks for in an extension: refuses to load, so that nothing of
+// it stays in use.
+extern "C" int sqlite3_extension_init(void *, char **, const void *)
+{
+    return 1; // SQLITE_ERROR
+}
