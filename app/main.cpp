@@ -41,21 +41,25 @@ void holdClosedStandardDescriptors()
 }
 
 // The program's own files are found from the program's file, never from the working folder
-// or the environment: in the installed layout (ATS_WINDOW_MODULE_DIR, relative to the folder
-// of the program), else beside the program, as in the build tree. Empty when neither exists;
-// `tried` is the installed one.
+// or the environment, and in one folder only, ATS_OWN_FILES_DIR relative to the program's:
+// lib/ats-report for an installed program, its own folder in the build tree. A build tree's
+// program never looks in ../lib/ats-report, which anyone may make beside a build folder in
+// /tmp. Empty when the file is not there; `tried` is where it was looked for.
 std::string ownFile(const char *name, std::string *tried)
 {
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
     folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-    const std::string candidates[] = {folder + "/" ATS_WINDOW_MODULE_DIR "/" + name, folder + "/" + name};
-    *tried = candidates[0];
-    for (const std::string &candidate : candidates) {
-        if (!folder.empty() && ::access(candidate.c_str(), F_OK) == 0)
-            return candidate;
+    std::string own = ATS_OWN_FILES_DIR;
+    // ../lib/ats-report from /usr/bin is /usr/lib/ats-report, as the messages name it.
+    while (own.compare(0, 3, "../") == 0 && folder.find_last_of('/') != std::string::npos) {
+        folder.erase(folder.find_last_of('/'));
+        own.erase(0, 3);
     }
+    *tried = folder + (own == "." ? std::string() : "/" + own) + "/" + name;
+    if (!folder.empty() && ::access(tried->c_str(), F_OK) == 0)
+        return *tried;
     return std::string();
 }
 

@@ -27,6 +27,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <csignal>
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,26 @@ bool isCharacterDevice(const char *path)
     return ::lstat(path, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+
+
+// One run of a program whose child is set up by `inChild` between fork and exec (limits,
+// descriptors, signals). The child starts with SIGPIPE as a shell leaves it.
+RawRun runSetUp(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                const std::function<void()> &inChild = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([inChild] {
+        ::signal(SIGPIPE, SIG_DFL);
+        if (inChild)
+            inChild();
+    });
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        p.kill();
+    return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                  QString::fromUtf8(p.readAllStandardError())};
+}
 
 } // namespace
 
@@ -819,6 +842,73 @@ private slots:
             QVERIFY(out.isEmpty());
             QVERIFY(!QFileInfo::exists(pdf));
         }
+    }
+
+    // A program finds its own modules and ats-report-documents in its own place only. A
+    // copy of the build tree's program never takes them from ../lib/ats-report, where the
+    // installed layout keeps them and where anyone may make such a folder (beside a build
+    // folder in /tmp): without them beside itself it says where it looked; with them, it
+    // runs its own.
+    void ownFilesOnlyFromTheProgramsPlace_data()
+    {
+        QTest::addColumn<QStringList>("beside"); // the build tree's files copied beside the program
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stderrHas"); // "DIR" stands for the program's folder
+        const QStringList week{QStringLiteral("report"), QStringLiteral("--from"), QStringLiteral("03.12.2001"),
+                               QStringLiteral("--to"), QStringLiteral("09.12.2001")};
+        const QStringList window{QStringLiteral("--bogus")};
+        const QStringList pdf = week + QStringList{QStringLiteral("--pdf"), QStringLiteral("PDF")};
+        const QStringList own{QStringLiteral("libats-report-window.so"), QStringLiteral("ats-report-documents"),
+                              QStringLiteral("libats-report-charts.so"), QStringLiteral("libats-report-preview.so")};
+        QTest::newRow("window, none beside") << QStringList() << window << 1
+                                             << "окно программы открыть нельзя: не загружается DIR/libats-report-window.so";
+        QTest::newRow("PDF, none beside") << QStringList() << pdf << 1
+                                          << "PDF и книгу Excel пишет DIR/ats-report-documents, а он не запускается";
+        QTest::newRow("xlsx, none beside") << QStringList() << week + QStringList{"--xlsx", "-"} << 1
+                                           << "PDF и книгу Excel пишет DIR/ats-report-documents, а он не запускается";
+        QTest::newRow("window, its own beside") << own << window << 2 << "unknown argument --bogus";
+        QTest::newRow("PDF, its own beside") << own << pdf << 0 << QString();
+    }
+
+    void ownFilesOnlyFromTheProgramsPlace()
+    {
+        QFETCH(QStringList, beside);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, stderrHas);
+        QTemporaryDir dir;
+        const QString build = dir.filePath(QStringLiteral("build"));
+        const QString planted = dir.filePath(QStringLiteral("lib/ats-report"));
+        QVERIFY(QDir().mkpath(build) && QDir().mkpath(planted));
+        for (const QString &file : beside + QStringList{QStringLiteral("ats-report")}) {
+            QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/") + file, build + QLatin1Char('/') + file));
+            QFile::setPermissions(build + QLatin1Char('/') + file,
+                                  QFile::permissions(build + QLatin1Char('/') + file) | QFileDevice::ExeOwner);
+        }
+        // Every module a program of ours loads, and the documents program, planted.
+        const QString marker = dir.filePath(QStringLiteral("planted-ran"));
+        for (const char *module : {"libats-report-window.so", "libats-report-charts.so", "libats-report-preview.so"})
+            QVERIFY(QFile::copy(QStringLiteral(ATS_PLANTED_MODULE), planted + QLatin1Char('/') + QLatin1String(module)));
+        QFile documents(planted + QStringLiteral("/ats-report-documents"));
+        QVERIFY(documents.open(QIODevice::WriteOnly));
+        documents.write("#!/bin/sh\n: >\"$ATS_PLANTED_MARKER\"\nexit 0\n");
+        documents.close();
+        QVERIFY(documents.setPermissions(documents.permissions() | QFileDevice::ExeOwner));
+
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^PDF$")), pdf);
+        args << QStringLiteral("--config") << m_ini;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ATS_PLANTED_MARKER"), marker);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        const RawRun r = runSetUp(build + QStringLiteral("/ats-report"), args, env);
+        QVERIFY2(!QFileInfo::exists(marker), "a planted file was run");
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(stderrHas.replace(QStringLiteral("DIR"), build)), qPrintable(r.err));
+        if (args.contains(pdf))
+            QCOMPARE(QFileInfo::exists(pdf), status == 0);
     }
 
     // The window as users start it loads the charts' module, and Qt Charts with it, once it
