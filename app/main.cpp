@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <new>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -77,8 +79,15 @@ int runWithDocumentWriters(char *argv[])
     return 1;
 }
 
+[[noreturn]] void endOutOfMemory()
+{
+    // Allocates nothing.
+    std::fputs("ats-report: Недостаточно памяти: отчёт не построен.\n", stderr);
+    std::_Exit(1);
+}
+
 // A command without a window: `ats-report report ...` or `ats-report traffic ...`.
-int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
+int runCommand(int argc, char *argv[], int (*command)(const QStringList &))
 {
     QStringList args;
     for (int i = 2; i < argc; ++i)
@@ -96,9 +105,17 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     // the command's are all the command's, so Qt sees the program's name only.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
+    Startup::dropSessionNotices();
     const std::unique_ptr<QCoreApplication> app(pdf ? writers.guiApplication(qtArgc, qtArgv)
                                                     : new QCoreApplication(qtArgc, qtArgv));
-    int status = command(args); // sets up the locale and fonts itself
+    int status = 0;
+    try {
+        status = command(args); // sets up the locale and fonts itself
+    } catch (const std::bad_alloc &) {
+        // Not after unwinding through Qt, whose state is then not to be relied on, not even
+        // to destroy the application.
+        endOutOfMemory();
+    }
     // The command writes its output itself, checked; whatever went through stdio is too.
     const int flushed = std::fflush(stdout) == 0 ? 0 : errno;
     if ((flushed != 0 || std::ferror(stdout)) && status == 0) {
@@ -106,6 +123,19 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
         status = 1;
     }
     return status;
+}
+
+// A long period or a large PDF may need more memory than the process may have (a ulimit, a
+// cgroup): the command ends with status 1 and says so, as for any other failure. An output
+// is written only once complete, so none is left half written.
+int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
+{
+    Startup::ignoreBrokenPipe();
+    try {
+        return runCommand(argc, argv, command);
+    } catch (const std::bad_alloc &) {
+        endOutOfMemory();
+    }
 }
 
 // The window's module: only its entry point is looked up.
