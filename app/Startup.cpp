@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,33 @@ const char *Startup::programHelp()
            "Reports on the calls carried by a telephone exchange. Without a command it opens the\n"
            "main window. The connection settings come from FILE, else from\n"
            "~/.config/ats-report/ats-report.ini, else the demo database beside the program.\n";
+}
+
+void Startup::ignoreBrokenPipe()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+QtMessageHandler g_earlierHandler = nullptr;
+
+void withoutSessionNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_earlierHandler(type, context, message);
+}
+
+} // namespace
+
+void Startup::dropSessionNotices()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || g_earlierHandler)
+        return;
+    g_earlierHandler = qInstallMessageHandler(&withoutSessionNotices);
+    if (!g_earlierHandler)
+        qInstallMessageHandler(nullptr); // no handler to hand the others to
 }
 
 const char *Startup::missingDisplay(int argc, char *argv[])

@@ -11,6 +11,15 @@ public:
 
     static const char *programHelp();
 
+    // For the commands without a window, before anything is written. A reader that closes
+    // the pipe early (`| head`) then fails the write with EPIPE, which the command reports,
+    // rather than ending the program by a signal without a word.
+    static void ignoreBrokenPipe();
+    // For the commands without a window, before their application is made: Qt's notice that
+    // the session's runtime folder is not set (cron, `env -i`) is dropped, as the commands
+    // need none; every other message goes where it went.
+    static void dropSessionNotices();
+
     // Before the QApplication: the message for standard error when Qt would choose a
     // display platform (X11 or Wayland) with no display to connect to, where it would
     // abort; null otherwise.

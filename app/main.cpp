@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <new>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,21 +44,25 @@ void holdClosedStandardDescriptors()
 }
 
 // The program's own files are found from the program's file, never from the working folder
-// or the environment: in the installed layout (ATS_WINDOW_MODULE_DIR, relative to the folder
-// of the program), else beside the program, as in the build tree. Empty when neither exists;
-// `tried` is the installed one.
+// or the environment, and in one folder only, ATS_OWN_FILES_DIR relative to the program's:
+// lib/ats-report for an installed program, its own folder in the build tree. A build tree's
+// program never looks in ../lib/ats-report, which anyone may make beside a build folder in
+// /tmp. Empty when the file is not there; `tried` is where it was looked for.
 std::string ownFile(const char *name, std::string *tried)
 {
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
     folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-    const std::string candidates[] = {folder + "/" ATS_WINDOW_MODULE_DIR "/" + name, folder + "/" + name};
-    *tried = candidates[0];
-    for (const std::string &candidate : candidates) {
-        if (!folder.empty() && ::access(candidate.c_str(), F_OK) == 0)
-            return candidate;
+    std::string own = ATS_OWN_FILES_DIR;
+    // ../lib/ats-report from /usr/bin is /usr/lib/ats-report, as the messages name it.
+    while (own.compare(0, 3, "../") == 0 && folder.find_last_of('/') != std::string::npos) {
+        folder.erase(folder.find_last_of('/'));
+        own.erase(0, 3);
     }
+    *tried = folder + (own == "." ? std::string() : "/" + own) + "/" + name;
+    if (!folder.empty() && ::access(tried->c_str(), F_OK) == 0)
+        return *tried;
     return std::string();
 }
 
@@ -74,8 +80,15 @@ int runWithDocumentWriters(char *argv[])
     return 1;
 }
 
+[[noreturn]] void endOutOfMemory()
+{
+    // Allocates nothing.
+    std::fputs("ats-report: Недостаточно памяти: отчёт не построен.\n", stderr);
+    std::_Exit(1);
+}
+
 // A command without a window: `ats-report report ...` or `ats-report traffic ...`.
-int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
+int runCommand(int argc, char *argv[], int (*command)(const QStringList &))
 {
     QStringList args;
     for (int i = 2; i < argc; ++i)
@@ -93,10 +106,18 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
     // the command's are all the command's, so Qt sees the program's name only.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
+    Startup::dropSessionNotices();
     const std::unique_ptr<QCoreApplication> app(pdf ? writers.guiApplication(qtArgc, qtArgv)
                                                     : new QCoreApplication(qtArgc, qtArgv));
     OutputFile::removeNewFileOnSignal();
-    int status = command(args); // sets up the locale and fonts itself
+    int status = 0;
+    try {
+        status = command(args); // sets up the locale and fonts itself
+    } catch (const std::bad_alloc &) {
+        // Not after unwinding through Qt, whose state is then not to be relied on, not even
+        // to destroy the application.
+        endOutOfMemory();
+    }
     // The command writes its output itself, checked; whatever went through stdio is too.
     const int flushed = std::fflush(stdout) == 0 ? 0 : errno;
     if ((flushed != 0 || std::ferror(stdout)) && status == 0) {
@@ -104,6 +125,19 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
         status = 1;
     }
     return status;
+}
+
+// A long period or a large PDF may need more memory than the process may have (a ulimit, a
+// cgroup): the command ends with status 1 and says so, as for any other failure. An output
+// is written only once complete, so none is left half written.
+int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
+{
+    Startup::ignoreBrokenPipe();
+    try {
+        return runCommand(argc, argv, command);
+    } catch (const std::bad_alloc &) {
+        endOutOfMemory();
+    }
 }
 
 // The window's module: only its entry point is looked up.

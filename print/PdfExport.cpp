@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 QPageLayout documentPageLayout(const PreparedDocument &document)
 {
@@ -35,29 +37,39 @@ bool renderPdf(const PreparedDocument &document, QByteArray *pdf, QString *error
     }
     QBuffer buffer(pdf);
     buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("ats-report"));
-    writer.setTitle(document.title);
-    writer.setResolution(1200);
-    if (!writer.setPageLayout(documentPageLayout(document))) {
-        if (error)
-            *error = QStringLiteral("не удалось задать размер страницы");
-        return false;
-    }
-    QPainter painter;
-    const bool begun = painter.begin(&writer);
-    if (begun) {
-        const double scale = writer.resolution() / TemplateUnits::PerInch;
-        for (int i = 0; i < document.pages.size(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            DocumentPainter::paintPage(&painter, document.pages.at(i), scale);
+    // Out of memory, Qt's PDF engine is left half way through a page; ending it again, as
+    // the painter's destructor would while the exception passes, throws once more and
+    // aborts the program. The two are then left as they are for the caller to end the run.
+    auto writer = std::make_unique<QPdfWriter>(&buffer);
+    auto painter = std::make_unique<QPainter>();
+    try {
+        writer->setCreator(QStringLiteral("ats-report"));
+        writer->setTitle(document.title);
+        writer->setResolution(1200);
+        if (!writer->setPageLayout(documentPageLayout(document))) {
+            if (error)
+                *error = QStringLiteral("не удалось задать размер страницы");
+            return false;
         }
-    }
-    if (!begun || !painter.end() || pdf->isEmpty()) {
-        if (error)
-            *error = QStringLiteral("не удалось построить документ PDF");
-        return false;
+        const bool begun = painter->begin(writer.get());
+        if (begun) {
+            const double scale = writer->resolution() / TemplateUnits::PerInch;
+            for (int i = 0; i < document.pages.size(); ++i) {
+                if (i > 0)
+                    writer->newPage();
+                DocumentPainter::paintPage(painter.get(), document.pages.at(i), scale);
+            }
+        }
+        if (!begun || !painter->end() || pdf->isEmpty()) {
+            if (error)
+                *error = QStringLiteral("не удалось построить документ PDF");
+            return false;
+        }
+    } catch (const std::bad_alloc &) {
+        painter.release();
+        writer.release();
+        buffer.close();
+        throw;
     }
     return true;
 }

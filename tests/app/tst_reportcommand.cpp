@@ -28,6 +28,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,50 @@ bool isCharacterDevice(const char *path)
 }
 
 
+
+// One run of a program whose child is set up by `inChild` between fork and exec (limits,
+// descriptors, signals). The child starts with SIGPIPE as a shell leaves it.
+RawRun runSetUp(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                const std::function<void()> &inChild = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([inChild] {
+        ::signal(SIGPIPE, SIG_DFL);
+        if (inChild)
+            inChild();
+    });
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        p.kill();
+    return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                  QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A run of the program under an address-space limit of `megabytes`.
+RawRun runLimited(const QStringList &args, qint64 megabytes)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+    return runSetUp(QStringLiteral(ATS_BINARY_DIR "/ats-report"), args, env, [megabytes] {
+        const rlimit limit = {rlim_t(megabytes) << 20, rlim_t(megabytes) << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+}
+
+// The least limit in [low, high] megabytes at which `holds` holds of the run, given that it
+// holds at `high` and goes on holding above the least.
+qint64 leastLimit(const QStringList &args, qint64 low, qint64 high, const std::function<bool(const RawRun &)> &holds)
+{
+    while (low < high) {
+        const qint64 mid = (low + high) / 2;
+        if (holds(runLimited(args, mid)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return high;
+}
 } // namespace
 
 class tst_ReportCommand : public QObject
@@ -967,6 +1015,199 @@ private slots:
             QVERIFY(out.isEmpty());
             QVERIFY(!QFileInfo::exists(pdf));
         }
+    }
+
+    // A program finds its own modules and ats-report-documents in its own place only. A
+    // copy of the build tree's program never takes them from ../lib/ats-report, where the
+    // installed layout keeps them and where anyone may make such a folder (beside a build
+    // folder in /tmp): without them beside itself it says where it looked; with them, it
+    // runs its own.
+    void ownFilesOnlyFromTheProgramsPlace_data()
+    {
+        QTest::addColumn<QStringList>("beside"); // the build tree's files copied beside the program
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stderrHas"); // "DIR" stands for the program's folder
+        const QStringList week{QStringLiteral("report"), QStringLiteral("--from"), QStringLiteral("03.12.2001"),
+                               QStringLiteral("--to"), QStringLiteral("09.12.2001")};
+        const QStringList window{QStringLiteral("--bogus")};
+        const QStringList pdf = week + QStringList{QStringLiteral("--pdf"), QStringLiteral("PDF")};
+        const QStringList own{QStringLiteral("libats-report-window.so"), QStringLiteral("ats-report-documents"),
+                              QStringLiteral("libats-report-charts.so"), QStringLiteral("libats-report-preview.so")};
+        QTest::newRow("window, none beside") << QStringList() << window << 1
+                                             << "окно программы открыть нельзя: не загружается DIR/libats-report-window.so";
+        QTest::newRow("PDF, none beside") << QStringList() << pdf << 1
+                                          << "PDF и книгу Excel пишет DIR/ats-report-documents, а он не запускается";
+        QTest::newRow("xlsx, none beside") << QStringList() << week + QStringList{"--xlsx", "-"} << 1
+                                           << "PDF и книгу Excel пишет DIR/ats-report-documents, а он не запускается";
+        QTest::newRow("window, its own beside") << own << window << 2 << "unknown argument --bogus";
+        QTest::newRow("PDF, its own beside") << own << pdf << 0 << QString();
+    }
+
+    void ownFilesOnlyFromTheProgramsPlace()
+    {
+        QFETCH(QStringList, beside);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, stderrHas);
+        QTemporaryDir dir;
+        const QString build = dir.filePath(QStringLiteral("build"));
+        const QString planted = dir.filePath(QStringLiteral("lib/ats-report"));
+        QVERIFY(QDir().mkpath(build) && QDir().mkpath(planted));
+        for (const QString &file : beside + QStringList{QStringLiteral("ats-report")}) {
+            QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/") + file, build + QLatin1Char('/') + file));
+            QFile::setPermissions(build + QLatin1Char('/') + file,
+                                  QFile::permissions(build + QLatin1Char('/') + file) | QFileDevice::ExeOwner);
+        }
+        // Every module a program of ours loads, and the documents program, planted.
+        const QString marker = dir.filePath(QStringLiteral("planted-ran"));
+        for (const char *module : {"libats-report-window.so", "libats-report-charts.so", "libats-report-preview.so"})
+            QVERIFY(QFile::copy(QStringLiteral(ATS_PLANTED_MODULE), planted + QLatin1Char('/') + QLatin1String(module)));
+        QFile documents(planted + QStringLiteral("/ats-report-documents"));
+        QVERIFY(documents.open(QIODevice::WriteOnly));
+        documents.write("#!/bin/sh\n: >\"$ATS_PLANTED_MARKER\"\nexit 0\n");
+        documents.close();
+        QVERIFY(documents.setPermissions(documents.permissions() | QFileDevice::ExeOwner));
+
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^PDF$")), pdf);
+        args << QStringLiteral("--config") << m_ini;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ATS_PLANTED_MARKER"), marker);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        const RawRun r = runSetUp(build + QStringLiteral("/ats-report"), args, env);
+        QVERIFY2(!QFileInfo::exists(marker), "a planted file was run");
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(stderrHas.replace(QStringLiteral("DIR"), build)), qPrintable(r.err));
+        if (args.contains(pdf))
+            QCOMPARE(QFileInfo::exists(pdf), status == 0);
+    }
+
+    // Under cron (no session, so no XDG_RUNTIME_DIR) a PDF that is written says nothing on
+    // standard error, which cron would mail.
+    void quietWithoutASession_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("toStdout");
+        const QStringList week{QStringLiteral("--from"), QStringLiteral("03.12.2001"), QStringLiteral("--to"),
+                               QStringLiteral("09.12.2001")};
+        QTest::newRow("report to a file") << QStringList{"report", "--kind", "day"} + week << false;
+        QTest::newRow("report to standard output") << QStringList{"report"} + week << true;
+        QTest::newRow("traffic") << QStringList{"traffic"} + week << false;
+    }
+
+    void quietWithoutASession()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, toStdout);
+        QTemporaryDir home;
+        const QString pdf = home.filePath(QStringLiteral("r.pdf"));
+        QProcessEnvironment cron;
+        cron.insert(QStringLiteral("HOME"), home.path());
+        cron.insert(QStringLiteral("LOGNAME"), QStringLiteral("ats"));
+        cron.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        cron.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+        args << QStringLiteral("--config") << m_ini << QStringLiteral("--pdf")
+             << (toStdout ? QStringLiteral("-") : pdf);
+        const RawRun r = runSetUp(QStringLiteral(ATS_BINARY_DIR "/ats-report"), args, cron);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        if (toStdout)
+            QVERIFY(r.out.startsWith("%PDF-"));
+        else
+            QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    // A reader that is gone before anything is written (`| head` that has had enough) fails
+    // the write: status 1 and the reason, never an end by SIGPIPE without a word.
+    void readerGoneEarly_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        const QStringList week{QStringLiteral("report"), QStringLiteral("--from"), QStringLiteral("03.12.2001"),
+                               QStringLiteral("--to"), QStringLiteral("09.12.2001")};
+        QTest::newRow("csv") << week + QStringList{"--csv", "-"};
+        QTest::newRow("pdf") << week + QStringList{"--pdf", "-"};
+        QTest::newRow("xlsx") << week + QStringList{"--xlsx", "-"};
+        QTest::newRow("texts") << week;
+        QTest::newRow("traffic json") << QStringList{"traffic", "--from", "03.12.2001", "--to", "09.12.2001", "--json"};
+    }
+
+    void readerGoneEarly()
+    {
+        QFETCH(QStringList, args);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        const RawRun r = runSetUp(QStringLiteral(ATS_BINARY_DIR "/ats-report"),
+                                  args + QStringList{QStringLiteral("--config"), m_ini}, env, [] {
+                                      int ends[2];
+                                      if (::pipe(ends) == 0) {
+                                          ::close(ends[0]);
+                                          ::dup2(ends[1], STDOUT_FILENO);
+                                          ::close(ends[1]);
+                                      }
+                                  });
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Не удалось записать стандартный вывод: ") + reason(EPIPE)),
+                 qPrintable(r.err));
+    }
+
+    // With less memory than a report needs (a ulimit, a cgroup) the command ends with status
+    // 1 and says so, and writes no output. The limit lies between the least at which the
+    // program starts and the least at which this report succeeds.
+    void outOfMemory_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("output");
+        const QStringList years{QStringLiteral("report"), QStringLiteral("--kind"), QStringLiteral("day"),
+                                QStringLiteral("--from"), QStringLiteral("01.01.1927"), QStringLiteral("--to"),
+                                QStringLiteral("20.12.2026")};
+        QTest::newRow("pdf") << years + QStringList{"--pdf", "OUT"} << "r.pdf";
+        QTest::newRow("pdf to standard output") << years + QStringList{"--pdf", "-"} << QString();
+    }
+
+    void outOfMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+        QFETCH(QStringList, args);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("years.db"));
+        QProcess demo;
+        demo.start(QStringLiteral(ATS_DEMO_DB_PROGRAM), {QStringLiteral("--output"), db, QStringLiteral("--days"),
+                                                         QStringLiteral("36500"), QStringLiteral("--calls-per-day"),
+                                                         QStringLiteral("1"), QStringLiteral("--today"),
+                                                         QStringLiteral("20.12.2026")});
+        QVERIFY(demo.waitForFinished(120000));
+        QCOMPARE(demo.exitCode(), 0);
+        const QString ini = dir.filePath(QStringLiteral("years.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[database]\ndriver=QSQLITE\ndatabase=years.db\n");
+        f.close();
+        const QString out = output.isEmpty() ? QString() : dir.filePath(output);
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), out);
+        args << QStringLiteral("--config") << ini;
+
+        const qint64 ample = 4096;
+        QVERIFY(runLimited(args, ample).status == 0);
+        if (!out.isEmpty())
+            QFile::remove(out);
+        // 127: the dynamic loader could not map the program's libraries, before any of it ran.
+        const qint64 starts = leastLimit(args, 16, ample, [](const RawRun &r) { return r.status != 127; });
+        const qint64 succeeds = leastLimit(args, starts, ample, [](const RawRun &r) { return r.status == 0; });
+        if (!out.isEmpty())
+            QFile::remove(out);
+        QVERIFY2(succeeds - starts >= 16, qPrintable(QStringLiteral("starts at %1 MB, succeeds at %2 MB")
+                                                          .arg(starts).arg(succeeds)));
+        const RawRun r = runLimited(args, (starts + succeeds) / 2);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Недостаточно памяти")), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        if (!out.isEmpty())
+            QVERIFY(!QFileInfo::exists(out));
     }
 
     // The window as users start it loads the charts' module, and Qt Charts with it, once it

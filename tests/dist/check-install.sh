@@ -2,7 +2,7 @@
 # Installs the build into a temporary prefix and checks what a Debian desktop expects of
 # it: the files in their places, a valid desktop entry and AppStream metainfo, man pages
 # that render without warnings and document every option, and installed programs that
-# find their demo database in the user's data folder.
+# find their demo database in the user's data folder and their own files in their own place.
 #   check-install.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -78,4 +78,31 @@ mkdir -p "$(dirname "$demo")"
 "$prefix/bin/ats-demo-db" --output "$demo" --days 3 --today 20.12.2026 >/dev/null 2>&1
 out="$("$prefix/bin/ats-report" report --kind day --from 01.12.2001 --to 31.12.2001 --end-of-day)"
 [[ "$out" == *"Всего отобрано записей: 31"* ]] || fail "report on the user's demo file: '$out'"
+# The installed program runs the documents program from its installed place, also when the
+# tree is installed under DESTDIR.
+week=(report --kind day --from 01.12.2001 --to 31.12.2001 --end-of-day)
+"$prefix/bin/ats-report" "${week[@]}" --pdf "$tmp/r.pdf" >/dev/null
+[ "$(head -c 5 "$tmp/r.pdf")" = "%PDF-" ] || fail "the installed program wrote no PDF"
+DESTDIR="$tmp/dest" cmake --install "$build" --prefix /usr >/dev/null
+"$tmp/dest/usr/bin/ats-report" "${week[@]}" --pdf "$tmp/d.pdf" >/dev/null
+[ "$(head -c 5 "$tmp/d.pdf")" = "%PDF-" ] || fail "the program installed under DESTDIR wrote no PDF"
+
+# It looks for its own files there only: with them gone, a module and a documents program
+# put beside it are never run, and it names the place it looked in.
+marker="$tmp/planted-ran"
+mv "$prefix/lib/ats-report" "$tmp/own"
+cp "$build/tests/libtst_planted_module.so" "$prefix/bin/libats-report-window.so"
+printf '#!/bin/sh\n: >"%s"\n' "$marker" >"$prefix/bin/ats-report-documents"
+chmod +x "$prefix/bin/ats-report-documents"
+set +e
+window="$(ATS_PLANTED_MARKER="$marker" "$prefix/bin/ats-report" --bogus 2>&1)"; window_rc=$?
+documents="$("$prefix/bin/ats-report" "${week[@]}" --pdf "$tmp/p.pdf" 2>&1)"; documents_rc=$?
+set -e
+[ ! -e "$marker" ] || fail "the installed program ran a file from beside itself"
+[ "$window_rc" -eq 1 ] && [[ "$window" == *"не загружается $prefix/lib/ats-report/libats-report-window.so"* ]] \
+  || fail "without its window's module: status $window_rc, '$window'"
+[ "$documents_rc" -eq 1 ] && [[ "$documents" == *"пишет $prefix/lib/ats-report/ats-report-documents, а он не запускается"* ]] \
+  || fail "without its documents program: status $documents_rc, '$documents'"
+rm "$prefix/bin/libats-report-window.so" "$prefix/bin/ats-report-documents"
+mv "$tmp/own" "$prefix/lib/ats-report"
 echo "install checks passed"
