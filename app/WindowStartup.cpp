@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-int WindowStartup::run(QApplication &app, Mode mode, void (*reached)(const char *stage))
+int WindowStartup::run(QApplication &app, const QStringList &args, Mode mode, void (*reached)(const char *stage))
 {
     const auto stage = [reached](const char *name) {
         if (reached)
@@ -48,8 +48,7 @@ int WindowStartup::run(QApplication &app, Mode mode, void (*reached)(const char 
     Startup::setUpLocaleAndFonts();
     stage("fonts");
     QString configFile;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
+    for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--config") && i + 1 < args.size()) {
             configFile = args.at(++i);
         } else if (args.at(i).startsWith(QLatin1String("--config="))) {

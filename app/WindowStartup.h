@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QApplication;
 
 // What the program does for its main window, from the arguments to the event loop.
@@ -13,11 +15,12 @@ public:
         ReturnWhenComplete, // returns 0 once what follows the first paint (the chart) is drawn too
     };
 
-    // Reads the arguments (--config FILE), the settings, connects, loads the data module
+    // Reads the arguments left after Qt's own (--config FILE; `args` without the program's
+    // name, as LocalPath holds file names), the settings, connects, loads the data module
     // and shows the main window. Returns the exit status. `reached` (if given) is called
     // with the name of each stage of the start as it is done: "fonts", "database", "built",
     // "created", "shown"; in the two modes that return also "painted" as soon as the
     // window's first paint is done, and in ReturnWhenComplete "chart" once the chart is
     // drawn after it.
-    static int run(QApplication &app, Mode mode = RunEventLoop, void (*reached)(const char *stage) = nullptr);
+    static int run(QApplication &app, const QStringList &args, Mode mode = RunEventLoop, void (*reached)(const char *stage) = nullptr);
 };

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/TrafficCommand.h"
 #include "app/window/WindowModule.h"
+#include "data/LocalPath.h"
 #include "data/OutputFile.h"
 
 #include <QCoreApplication>
@@ -92,7 +93,7 @@ int runCommand(int argc, char *argv[], int (*command)(const QStringList &))
 {
     QStringList args;
     for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << LocalPath::fromBytes(argv[i]); // file names among them, kept as the bytes they are
     const DocumentWriters &writers = DocumentWriters::installed();
     if (!writers.complete() && DocumentWriters::asksForDocument(args))
         return runWithDocumentWriters(argv);

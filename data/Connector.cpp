@@ -1,6 +1,7 @@
 #include "data/Connector.h"
 
 #include "data/OdbcDataSource.h"
+#include "data/LocalPath.h"
 #include "data/OracleLogin.h"
 #include "data/SqliteFunctions.h"
 
@@ -16,7 +17,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -45,10 +45,7 @@ DbError accountWarning(const QSqlDatabase &db)
 // SQLite reads the file in write-ahead-log mode: byte 19 of the header is 2.
 bool isWalFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = f.read(20);
+    const QByteArray header = LocalPath::head(path, 20);
     return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3", 16)) && header.at(19) == 2;
 }
 
@@ -65,16 +62,16 @@ EmbeddedMode embeddedMode(const QString &file)
 {
     if (!isWalFile(file))
         return EmbeddedMode::Plain;
-    if (!QFileInfo::exists(file + QStringLiteral("-wal")))
+    if (!LocalPath::exists(file + QStringLiteral("-wal")))
         return EmbeddedMode::Immutable;
-    return QFileInfo::exists(file + QStringLiteral("-shm")) ? EmbeddedMode::Plain : EmbeddedMode::WalNoShm;
+    return LocalPath::exists(file + QStringLiteral("-shm")) ? EmbeddedMode::Plain : EmbeddedMode::WalNoShm;
 }
 
 // The file the database's name ends at, every symbolic link followed: SQLite keeps its
 // -wal and -shm beside that file, not beside a link's name. Empty when there is none.
 QString realFile(const QString &path)
 {
-    return QFileInfo(path).canonicalFilePath();
+    return LocalPath::canonical(path);
 }
 
 // An immutable connection sees the file as it was when it opened: SQLite takes no locks
@@ -83,7 +80,7 @@ QString realFile(const QString &path)
 struct ImmutableView
 {
     QString path; // the real file; empty: the open connection is no immutable one
-    QDateTime modified;
+    qint64 modifiedNs = 0;
     qint64 size = 0;
     ConnectionSettings settings; // the driver and the name it was opened by, to open it again
 };
@@ -91,11 +88,11 @@ ImmutableView g_view;
 
 ImmutableView immutableViewOf(const QString &file, const ConnectionSettings &settings)
 {
-    const QFileInfo fi(file);
+    const LocalPath::Facts fi = LocalPath::facts(file);
     ConnectionSettings again;
     again.driver = settings.driver;
     again.database = settings.database;
-    return ImmutableView{file, fi.lastModified(), fi.size(), again};
+    return ImmutableView{file, fi.modifiedNs, fi.size, again};
 }
 
 // True when the open connection is an immutable view that a writer has since changed,
@@ -108,15 +105,15 @@ bool immutableViewOutdated()
     const QString file = realFile(g_view.settings.database);
     if (file != g_view.path)
         return true;
-    const QFileInfo fi(file);
-    return fi.lastModified() != g_view.modified || fi.size() != g_view.size
-           || QFileInfo::exists(file + QStringLiteral("-wal"));
+    const LocalPath::Facts fi = LocalPath::facts(file);
+    return fi.modifiedNs != g_view.modifiedNs || fi.size != g_view.size
+           || LocalPath::exists(file + QStringLiteral("-wal"));
 }
 
 // A file: URI of the absolute path, so that nothing in a file name reads as URI syntax.
 QString embeddedUri(const QString &file, EmbeddedMode mode)
 {
-    QString uri = QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))
+    QString uri = QStringLiteral("file://") + QString::fromLatin1(LocalPath::toBytes(file).toPercentEncoding("/"))
                   + QStringLiteral("?mode=ro");
     if (mode == EmbeddedMode::Immutable)
         uri += QStringLiteral("&immutable=1");
@@ -329,7 +326,7 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
     // Every decision below, and the URI SQLite opens, rest on the one file the name ends at.
     const QString file = s.isEmbedded() ? realFile(s.database) : QString();
     if (s.isEmbedded()) {
-        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        if (file.isEmpty() || !LocalPath::facts(file).regular) {
             if (error)
                 *error = DbError{QStringLiteral("Файл базы данных не найден: %1").arg(s.database), QString()};
             return Failed;
@@ -420,7 +417,7 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
                 db.close();
                 if (error && isLocked(e))
                     *error = lockedError(s.database, e);
-                else if (error && (mode != EmbeddedMode::WalNoShm || QFileInfo::exists(file + QStringLiteral("-shm"))))
+                else if (error && (mode != EmbeddedMode::WalNoShm || LocalPath::exists(file + QStringLiteral("-shm"))))
                     *error = e; // the -shm was made, or none was needed: something else is wrong
                 else if (error)
                     *error = DbError{QStringLiteral("Не удалось открыть базу данных %1: рядом с ней есть файл "

@@ -18,4 +18,24 @@ bool hasKeptBytes(const QString &path);
 // The name for a message: each kept byte as U+FFFD.
 QString shown(const QString &path);
 
+// What the system says of the file a name ends at (symbolic links followed), asked by
+// the name's bytes.
+struct Facts
+{
+    bool exists = false;
+    bool regular = false;
+    unsigned mode = 0; // the permission bits
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // since the epoch
+};
+Facts facts(const QString &path);
+bool exists(const QString &path);
+// Absolute, from the working folder as the system names it; "." and ".." stay, as a
+// symbolic link before ".." decides where it leads.
+QString absolute(const QString &path);
+// Absolute with every symbolic link followed; empty when the name ends at nothing.
+QString canonical(const QString &path);
+// Up to `size` bytes from the start of the file; empty when it cannot be read.
+QByteArray head(const QString &path, int size);
+
 } // namespace LocalPath

@@ -1,5 +1,6 @@
 #include "data/OutputFile.h"
 
+#include "data/LocalPath.h"
 #include "data/OdbcDataSource.h"
 #include "data/Settings.h"
 
@@ -103,7 +104,7 @@ Walked walk(const QByteArray &absolute)
 
 QByteArray absolute(const QString &path)
 {
-    return QFile::encodeName(QDir::current().absoluteFilePath(path));
+    return LocalPath::toBytes(LocalPath::absolute(path));
 }
 
 // The new file a write is filling, for the signal handler: its name, then its identity. The
@@ -306,14 +307,14 @@ QString OutputFile::systemReason(int errorNumber)
 
 QString OutputFile::landingPath(const QString &path)
 {
-    return QFile::decodeName(walk(absolute(path)).landed);
+    return LocalPath::fromBytes(walk(absolute(path)).landed);
 }
 
 QString OutputFile::untrustedLink(const QString &target)
 {
     if (target.isEmpty() || target == QLatin1String("-"))
         return QString();
-    return QFile::decodeName(walk(absolute(target)).untrusted);
+    return LocalPath::fromBytes(walk(absolute(target)).untrusted);
 }
 
 void OutputFile::removeNewFileOnSignal()
@@ -365,7 +366,7 @@ QString OutputFile::protectedMatch(const QString &target, const QStringList &pro
     if (target == QLatin1String("-"))
         return protectedMatch(STDOUT_FILENO, protectedFiles);
     const QString landed = landingPath(target);
-    const QByteArray landedName = QFile::encodeName(landed);
+    const QByteArray landedName = LocalPath::toBytes(landed);
     struct stat t;
     const bool exists = ::stat(landedName.constData(), &t) == 0;
     struct stat tFolder;
@@ -374,7 +375,7 @@ QString OutputFile::protectedMatch(const QString &target, const QStringList &pro
         const QString fileLanded = landingPath(file);
         if (fileLanded == landed)
             return file;
-        const QByteArray name = QFile::encodeName(fileLanded);
+        const QByteArray name = LocalPath::toBytes(fileLanded);
         struct stat s;
         if (exists) {
             if (::stat(name.constData(), &s) == 0 && sameFile(s, t))
@@ -395,7 +396,7 @@ QString OutputFile::protectedMatch(int fd, const QStringList &protectedFiles)
         return QString();
     for (const QString &file : protectedFiles) {
         struct stat s;
-        if (::stat(QFile::encodeName(file).constData(), &s) == 0 && sameFile(s, t))
+        if (::stat(LocalPath::toBytes(file).constData(), &s) == 0 && sameFile(s, t))
             return file;
     }
     return QString();
@@ -448,12 +449,12 @@ bool OutputFile::write(const QString &target, const QByteArray &data, QString *e
         if (error)
             *error = QStringLiteral("Не удалось записать файл «%1»: символическая ссылка «%2» в общей папке "
                                     "принадлежит другому пользователю. Выберите другой файл.")
-                         .arg(target, QFile::decodeName(walked.untrusted));
+                         .arg(target, LocalPath::fromBytes(walked.untrusted));
         return false;
     }
     // What the name opens, links (also /dev/stdout's) followed by the system.
     struct stat st;
-    const QByteArray given = QFile::encodeName(target);
+    const QByteArray given = LocalPath::toBytes(target);
     const bool exists = ::stat(given.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         if (error)

@@ -1,6 +1,6 @@
 #include "data/RegularFile.h"
 
-#include <QFile>
+#include "data/LocalPath.h"
 
 #include <cerrno>
 
@@ -30,7 +30,7 @@ RegularFile::Kind kindOfMode(mode_t mode)
 RegularFile::Kind RegularFile::kindOf(const QString &path)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(LocalPath::toBytes(path).constData(), &st) != 0)
         return Kind::Missing;
     return kindOfMode(st.st_mode);
 }
@@ -43,7 +43,7 @@ bool RegularFile::read(const QString &path, QByteArray *bytes, Kind *kind, int *
         return false;
     // Without waiting, should the name have become a FIFO since it was asked; checked
     // again on the open file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *errorNumber = errno;
         return false;

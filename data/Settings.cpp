@@ -1,5 +1,6 @@
 #include "data/Settings.h"
 
+#include "data/LocalPath.h"
 #include "data/RegularFile.h"
 
 #include <QCoreApplication>
@@ -208,7 +209,7 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
     if (file.isEmpty()) {
         s.database = demoDatabasePath();
     } else {
-        const QFileInfo fi(file);
+        const QString absoluteFile = QDir::cleanPath(LocalPath::absolute(file));
         QByteArray bytes;
         RegularFile::Kind kind = RegularFile::Kind::Missing;
         int errorNumber = 0;
@@ -243,19 +244,19 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
         s.database = v.value(QStringLiteral("database"));
         s.user = v.value(QStringLiteral("user"), s.user);
         s.password = v.value(QStringLiteral("password"));
-        s.sourceFile = fi.absoluteFilePath();
+        s.sourceFile = absoluteFile;
         readTrunks(bytes, s.sourceFile, &s.trunkChannels, &s.trunksWarning);
         if (s.driver.isEmpty())
             s.driver = QStringLiteral("QSQLITE");
         if (s.user.isEmpty())
             s.user = QStringLiteral("vedun");
-        if (s.isEmbedded() && !s.database.isEmpty() && QFileInfo(s.database).isRelative())
-            s.database = QDir(fi.absolutePath()).absoluteFilePath(s.database);
+        if (s.isEmbedded() && !s.database.isEmpty() && QDir::isRelativePath(s.database))
+            s.database = QDir::cleanPath(absoluteFile.left(absoluteFile.lastIndexOf(QLatin1Char('/')) + 1) + s.database);
         // One who can write the file can also send the password elsewhere (another
         // database, another driver): as bad as reading it.
-        const QFileDevice::Permissions perms = fi.permissions();
-        const bool othersRead = perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        const bool othersWrite = perms & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        const unsigned perms = LocalPath::facts(absoluteFile).mode;
+        const bool othersRead = perms & 0044;
+        const bool othersWrite = perms & 0022;
         if (!s.password.isEmpty() && (othersRead || othersWrite)) {
             const QString access = !othersWrite ? QStringLiteral("чтения")
                                    : !othersRead ? QStringLiteral("записи")

@@ -10,10 +10,16 @@ bool isControl(char16_t c)
 QString replaced(const QString &text, bool keepLines)
 {
     QString out = text;
-    for (QChar &ch : out) {
-        const char16_t c = ch.unicode();
-        if (isControl(c) && !(keepLines && (c == u'\n' || c == u'\t')))
-            ch = QChar(QChar::ReplacementCharacter);
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = out.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(out.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        // A lone surrogate is a byte of a file name that is no UTF-8 (LocalPath).
+        if (QChar::isSurrogate(c) || (isControl(c) && !(keepLines && (c == u'\n' || c == u'\t'))))
+            out[i] = QChar(QChar::ReplacementCharacter);
     }
     return out;
 }

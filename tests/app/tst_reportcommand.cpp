@@ -32,6 +32,9 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +95,58 @@ qint64 leastLimit(const QStringList &args, qint64 low, qint64 high, const std::f
             low = mid + 1;
     }
     return high;
+}
+
+// A run of the program with its arguments as bytes, as a shell passes them: QProcess would
+// take them through QString and Qt's UTF-8, which spoils names that are no UTF-8.
+RawRun runBytes(const QList<QByteArray> &args)
+{
+    QTemporaryDir logs;
+    const QByteArray out = QFile::encodeName(logs.filePath(QStringLiteral("out")));
+    const QByteArray err = QFile::encodeName(logs.filePath(QStringLiteral("err")));
+    QList<QByteArray> all = {QByteArrayLiteral(ATS_BINARY_DIR "/ats-report")};
+    all += args;
+    std::vector<char *> argv;
+    for (QByteArray &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || ::dup2(o, STDOUT_FILENO) < 0 || ::dup2(e, STDERR_FILENO) < 0)
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    RawRun r;
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QFile o(QFile::decodeName(out));
+    QFile e(QFile::decodeName(err));
+    if (o.open(QIODevice::ReadOnly))
+        r.out = o.readAll();
+    if (e.open(QIODevice::ReadOnly))
+        r.err = QString::fromUtf8(e.readAll());
+    return r;
+}
+
+// The names in a folder, as the system's bytes.
+QList<QByteArray> namesIn(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *d = ::opendir(folder.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray n(e->d_name);
+            if (n != "." && n != "..")
+                names << n;
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 } // namespace
 
@@ -1312,6 +1367,68 @@ private slots:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(QLatin1String("missing.db")), qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/missing.db")));
+    }
+
+    // File names are bytes: one that is no UTF-8 is written, read and named as it is.
+    void namesKeptAsGiven_data()
+    {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<QByteArray>("sniff"); // how the written file begins
+        QTest::newRow("csv") << QByteArray("--csv") << QByteArray("H");
+        QTest::newRow("pdf, by the documents program") << QByteArray("--pdf") << QByteArray("%PDF");
+        QTest::newRow("xlsx, by the documents program") << QByteArray("--xlsx") << QByteArray("PK");
+    }
+
+    void namesKeptAsGiven()
+    {
+        QFETCH(QByteArray, option);
+        QFETCH(QByteArray, sniff);
+        QTemporaryDir dir;
+        // A folder named in KOI8-R ("отчёт") holds the settings and, by a relative name, the
+        // database; the outputs are two names apart only in a byte that is no UTF-8.
+        const QByteArray folder = QFile::encodeName(dir.path()) + "/\xcf\xd4\xde\xa3\xd4";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        // QTemporaryDir cannot remove names that are no UTF-8.
+        const auto removeFolder = qScopeGuard([folder] {
+            for (const QByteArray &name : namesIn(folder))
+                ::unlink((folder + '/' + name).constData());
+            ::rmdir(folder.constData());
+        });
+        QVERIFY(QFile::copy(m_fx.path(), dir.filePath(QStringLiteral("calls.db"))));
+        QVERIFY(::rename(QFile::encodeName(dir.filePath(QStringLiteral("calls.db"))).constData(),
+                         (folder + "/calls.db").constData()) == 0);
+        const QByteArray ini = folder + "/ats.ini";
+        {
+            const int fd = ::open(ini.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            const QByteArray text("[database]\ndriver=QSQLITE\ndatabase=calls.db\n");
+            QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+            ::close(fd);
+        }
+        const QList<QByteArray> base = {"report", "--config", ini, "--from", "01.12.2001", "--to", "07.12.2001"};
+        const QByteArray first = folder + "/bad\xff.out";
+        const QByteArray second = folder + "/bad\xfe.out";
+        const RawRun a = runBytes(base + QList<QByteArray>{option, first});
+        QVERIFY2(a.status == 0, qPrintable(a.err));
+        const RawRun b = runBytes(base + QList<QByteArray>{option, second});
+        QVERIFY2(b.status == 0, qPrintable(b.err));
+        QCOMPARE(namesIn(folder), (QList<QByteArray>{"ats.ini", "bad\xfe.out", "bad\xff.out", "calls.db"}));
+        for (const QByteArray &name : {first, second}) {
+            const int fd = ::open(name.constData(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            QByteArray head(int(sniff.size()), '\0');
+            QCOMPARE(::read(fd, head.data(), size_t(head.size())), ssize_t(head.size()));
+            ::close(fd);
+            QCOMPARE(head, sniff);
+        }
+    }
+
+    // A message names such a file without its stray bytes reaching the terminal raw.
+    void strayBytesInMessages()
+    {
+        const RawRun r = runBytes({"report", "--config", "/nonexistent/\xff\x1b[2J.ini"});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("/nonexistent/\uFFFD\uFFFD[2J.ini")), qPrintable(r.err));
     }
 
     void help()
