@@ -1,7 +1,6 @@
 #include "report/gui/OwnModule.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "data/LocalPath.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -19,9 +18,9 @@ QString ownFolder()
     if (::dladdr1(reinterpret_cast<void *>(&ownModuleEntry), &self, reinterpret_cast<void **>(&map),
                   RTLD_DL_LINKMAP) == 0 || !map || !map->l_name)
         return QString();
-    const QString file = map->l_name[0] != '\0' ? QFile::decodeName(map->l_name)
-                                                : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return file.startsWith(QLatin1Char('/')) ? QFileInfo(file).path() : QString();
+    const QString file = map->l_name[0] != '\0' ? LocalPath::fromBytes(map->l_name)
+                                                : LocalPath::canonical(QStringLiteral("/proc/self/exe"));
+    return file.startsWith(QLatin1Char('/')) ? file.left(qMax(qsizetype(1), file.lastIndexOf(QLatin1Char('/')))) : QString();
 }
 
 } // namespace
@@ -34,7 +33,7 @@ void *ownModuleEntry(const char *fileName, const char *entry, QString *why)
         return nullptr;
     }
     const QString path = folder + QLatin1Char('/') + QLatin1String(fileName);
-    void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *module = ::dlopen(LocalPath::toBytes(path).constData(), RTLD_NOW | RTLD_LOCAL);
     void *found = module ? ::dlsym(module, entry) : nullptr;
     if (!found) {
         const char *error = ::dlerror();
