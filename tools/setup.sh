@@ -11,12 +11,12 @@ shift || true
 # tests make a ru_RU.UTF-8 locale from with localedef), then what the program
 # runs with: the XLSX writer (and zlib, which its pkg-config file links), the SQLite and ODBC routes' Qt plugins with unixODBC, fonts
 # with Cyrillic glyphs, the checks of the installed files and what `cpack -G DEB` needs to
-# compute the package's dependencies.
+# compute the package's dependencies, and Debian's checker of packages (lintian).
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev libxlsxwriter-dev zlib1g-dev
           libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst libsqliteodbc
           fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
-          poppler-utils unzip appstream desktop-file-utils groff-base file locales
+          poppler-utils unzip appstream desktop-file-utils groff-base file locales lintian
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

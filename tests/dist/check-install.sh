@@ -105,4 +105,35 @@ set -e
   || fail "without its documents program: status $documents_rc, '$documents'"
 rm "$prefix/bin/libats-report-window.so" "$prefix/bin/ats-report-documents"
 mv "$tmp/own" "$prefix/lib/ats-report"
+
+# The Debian package, made from the same build in a folder of its own: the license and the
+# changelog where Debian looks for them, the libraries' packages among its dependencies, and
+# Debian's checker accepts it without an error or a warning.
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+  "$prefix/share/metainfo/org.atsreport.AtsReport.metainfo.xml" || fail "the metainfo does not name GPL-3.0-or-later"
+pkg="$tmp/pkg"
+cpack -G DEB -B "$pkg" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 \
+  || { cat "$tmp/cpack.log"; fail "cpack -G DEB failed"; }
+debs=("$pkg"/ats-report_*.deb)
+deb="${debs[0]}"
+[ ${#debs[@]} -eq 1 ] && [ -f "$deb" ] || fail "cpack made no single package: ${debs[*]}"
+dpkg-deb -x "$deb" "$tmp/deb"
+doc="$tmp/deb/usr/share/doc/ats-report"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" \
+  && grep -qx 'License: GPL-3+' "$doc/copyright" || fail "the package's copyright file names no GPL-3+"
+zcat "$doc/changelog.gz" >"$tmp/changelog" || fail "no changelog.gz in the package"
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "${version#ats-report }" ] \
+  || fail "the changelog's latest entry is not version ${version#ats-report }"
+[ "$(dpkg-deb -f "$deb" Version)" = "${version#ats-report }" ] || fail "the package's version is not ${version#ats-report }"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for p in libc6 libqt6core6 libqt6sql6 libsqlite3-0 libqt6sql6-sqlite; do
+  [[ ", $depends," =~ ,\ $p[\ ,] ]] || fail "the package does not depend on $p: $depends"
+done
+set +e
+TMPDIR="$tmp" LC_ALL=C.UTF-8 lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1; rc=$?
+set -e
+if [ "$rc" -ne 0 ] || grep -q '^[EW]: ' "$tmp/lintian.log"; then
+  cat "$tmp/lintian.log"
+  fail "lintian: status $rc"
+fi
 echo "install checks passed"
