@@ -114,9 +114,11 @@ class tst_WindowExport : public QObject
     }
 
     // Runs `open`; in the save dialog that comes, picks `filter` and types `file`, and says
-    // yes to replacing a file. False when no save dialog came.
+    // yes to replacing a file. False when no save dialog came, or when the dialogs it
+    // brought did not all close again (back to the modal dialog that `open` ran in, if any).
     bool saveAs(const std::function<void()> &open, const QString &filter, const QString &file)
     {
+        QWidget *const openedFrom = QApplication::activeModalWidget();
         bool seen = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
@@ -143,9 +145,10 @@ class tst_WindowExport : public QObject
         driver.start(20);
         open();
         // A menu item's action runs after the click has returned.
-        (void)QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 3000);
+        const bool closed =
+            QTest::qWaitFor([&] { return seen && QApplication::activeModalWidget() == openedFrom; }, 3000);
         driver.stop();
-        return seen;
+        return closed;
     }
 
     void saveFromMenu(const QString &filter, const QString &file)
@@ -154,25 +157,28 @@ class tst_WindowExport : public QObject
     }
 
     // Opens the traffic dialog with its shortcut and saves its tables from it as `filter`.
+    // The dialog runs modal inside the shortcut's call, so it is handled from a timer that
+    // fires in the dialog's own event loop; the call returns once the dialog has closed.
     void saveFromTrafficDialog(int filter, const QString &path)
     {
-        bool saved = false;
+        bool handled = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             auto *d = qobject_cast<TrafficDialog *>(QApplication::activeModalWidget());
-            if (!d || saved)
+            if (!d || handled)
                 return;
-            saved = true;
+            handled = true;
             poll.stop();
-            QVERIFY(saveAs([&] { QTest::mouseClick(d->saveButton, Qt::LeftButton); },
-                           TableSaver::nameFilters().at(filter), path));
+            const bool saved = saveAs([&] { QTest::mouseClick(d->saveButton, Qt::LeftButton); },
+                                      TableSaver::nameFilters().at(filter), path);
             d->reject();
+            QVERIFY2(saved, "no save dialog came from the traffic dialog, or it did not close");
         });
         poll.start(20);
         QTest::keySequence(m_form.get(), TForm1::trafficShortcut());
-        (void)QTest::qWaitFor([&] { return saved; }, 3000);
         poll.stop();
-        QVERIFY(saved);
+        QVERIFY2(handled, "no traffic dialog came");
+        QVERIFY2(!QApplication::activeModalWidget(), "the traffic dialog stayed open");
     }
 
     static QByteArray contents(const QString &path)

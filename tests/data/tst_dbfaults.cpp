@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -246,15 +248,21 @@ private slots:
 
             fx.exec(QStringLiteral("BEGIN EXCLUSIVE"));
             fx.exec(QStringLiteral("DELETE FROM v_ats_2"));
-            const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
-            QCOMPARE(r.status, 1);
-            QVERIFY2(r.err.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.err));
-            QVERIFY2(r.ms < 30000, "the command waited too long for the lock");
-
+            // The command and the window wait for the lock at the same time; nothing may
+            // return from here before the command's thread is joined.
+            Run r;
+            std::thread command(
+                [&] { r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period); });
             QElapsedTimer t;
             t.start();
             f.Button2Click();
-            QVERIFY(t.elapsed() < 30000);
+            const qint64 windowMs = t.elapsed();
+            command.join();
+
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.err));
+            QVERIFY2(r.ms < 30000, "the command waited too long for the lock");
+            QVERIFY2(windowMs < 30000, "the window waited too long for the lock");
             QCOMPARE(errors.shown.size(), 1);
             QVERIFY2(errors.shown.first().contains(QLatin1String("locked"), Qt::CaseInsensitive),
                      qPrintable(errors.shown.first()));
