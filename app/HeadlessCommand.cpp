@@ -6,7 +6,6 @@
 #include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/NamedPeriod.h"
-#include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
 #include "report/TerminalText.h"
 
@@ -298,7 +297,7 @@ HeadlessCommand::Status HeadlessCommand::chooseCompany()
 {
     // Without --company the report is on holding 1; a database without it has no company to
     // report on, and a report of no company's calls would look like a quiet week.
-    m_choices.companyKey = m_dmc.holdingKey(m_companyGiven ? m_company : m_dmc.holdingName(1));
+    m_choices.companyKey = m_session.companyKey(m_companyGiven ? m_company : m_session.companyName(qlonglong(1)));
     if (!m_choices.companyKey.isNull())
         return std::nullopt;
     if (!m_companyGiven)
@@ -323,7 +322,8 @@ QString HeadlessCommand::holdingsText() const
 
 HeadlessCommand::Status HeadlessCommand::completeChoices()
 {
-    ReportRun::complete(&m_choices);
+    m_session.begin(m_choices);
+    m_choices = m_session.choices();
     return std::nullopt;
 }
 

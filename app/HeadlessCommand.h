@@ -5,6 +5,7 @@
 #include "data/Settings.h"
 #include "data/TDMC.h"
 #include "report/ReportChoices.h"
+#include "report/ReportSession.h"
 #include "report/Statement.h"
 #include "report/TableExport.h"
 
@@ -47,6 +48,7 @@ public:
     Status checkOutputs();
     Status connect();
     Status chooseCompany();
+    // Begins the session's report: the choices completed once, its statement written.
     Status completeChoices();
     // --sql: prints the statements (each followed by a blank line and its bound values,
     // statements apart by a blank line) and ends the command.
@@ -116,6 +118,7 @@ protected:
     StderrErrors m_errors;
     SqlConnector m_connector;
     TDMC m_dmc;
+    ReportSession m_session{&m_dmc, m_dmc.OCIQuery2};
     QByteArray m_stdout; // what goes to standard output, written at the end in one checked write
 
 private:
