@@ -185,11 +185,16 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
         return bad(QStringLiteral("--to %1 is before --from %2")
                        .arg(m_lastDay.toString(QStringLiteral("dd.MM.yyyy")),
                             m_firstDay.toString(QStringLiteral("dd.MM.yyyy"))));
-    // The number filters as the statement builder binds them; an empty text is no filter.
-    for (const char *o : {"trunk", "route", "calling"}) {
-        const QString v = value(o);
-        if (!v.isEmpty() && !StatementBuilder::parseNumber(v))
-            return bad(QStringLiteral("--%1 must be a whole number, not %2").arg(QLatin1String(o), quoted(v)));
+    // The filters as the statement binds them; an empty text is no filter.
+    c.trunk = value("trunk");
+    c.route = value("route");
+    c.calling = value("calling");
+    c.called = value("called");
+    m_filters = StatementBuilder::filterValues(c);
+    if (m_filters.unbound >= 0) {
+        const char *const numbers[] = {"trunk", "route", "calling"};
+        const char *o = numbers[m_filters.unbound];
+        return bad(QStringLiteral("--%1 must be a whole number, not %2").arg(QLatin1String(o), quoted(value(o))));
     }
     if (const Status s = readOutputs())
         return s;
@@ -201,10 +206,6 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
     c.firstDay = DayNumber::fromDate(m_firstDay);
     c.lastDay = DayNumber::fromDate(m_lastDay);
     c.endOfDay = isSet("end-of-day");
-    c.trunk = value("trunk");
-    c.route = value("route");
-    c.calling = value("calling");
-    c.called = value("called");
     return std::nullopt;
 }
 
@@ -322,7 +323,7 @@ QString HeadlessCommand::holdingsText() const
 
 HeadlessCommand::Status HeadlessCommand::completeChoices()
 {
-    m_session.begin(m_choices);
+    m_session.begin(m_choices, m_filters);
     m_choices = m_session.choices();
     return std::nullopt;
 }

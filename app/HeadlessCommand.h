@@ -7,6 +7,7 @@
 #include "report/ReportChoices.h"
 #include "report/ReportSession.h"
 #include "report/Statement.h"
+#include "report/StatementBuilder.h"
 #include "report/TableExport.h"
 
 #include <QByteArray>
@@ -114,6 +115,8 @@ protected:
     TableExport::Dialect m_csvDialect = TableExport::Dialect::Rfc;
     QDate m_firstDay, m_lastDay;
     ReportChoices m_choices;
+    // The values of the filter texts, read once when the options are.
+    StatementBuilder::FilterValues m_filters;
     ConnectionSettings m_settings;
     StderrErrors m_errors;
     SqlConnector m_connector;

@@ -2,7 +2,6 @@
 
 #include "data/ResultQuery.h"
 #include "data/TDMC.h"
-#include "report/StatementBuilder.h"
 
 ReportSession::ReportSession(TDMC *dataModule, ResultQuery *result) : m_dataModule(dataModule), m_result(result)
 {
@@ -27,9 +26,14 @@ ReportChoices ReportSession::completed(const ReportChoices &choices)
 
 void ReportSession::begin(const ReportChoices &choices)
 {
+    begin(choices, StatementBuilder::filterValues(choices));
+}
+
+void ReportSession::begin(const ReportChoices &choices, const StatementBuilder::FilterValues &filters)
+{
     m_choices = choices;
     m_dayCount = ReportRun::complete(&m_choices);
-    m_statement = StatementBuilder::build(m_choices);
+    m_statement = StatementBuilder::build(m_choices, filters);
 }
 
 ReportRun::Outcome ReportSession::execute()

@@ -5,6 +5,7 @@
 #include "report/ReportChoices.h"
 #include "report/ReportRun.h"
 #include "report/Statement.h"
+#include "report/StatementBuilder.h"
 #include "report/TableExport.h"
 
 #include <QString>
@@ -39,6 +40,8 @@ public:
     // Completes `choices` and writes their statement: the report that runs next. Nothing
     // runs and the result is not touched.
     void begin(const ReportChoices &choices);
+    // The same with the values of the choices' filter texts, read from them before.
+    void begin(const ReportChoices &choices, const StatementBuilder::FilterValues &filters);
     // Of the report begun last; empty before the first.
     const ReportChoices &choices() const { return m_choices; }
     const Statement &statement() const { return m_statement; }
