@@ -6,12 +6,9 @@
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
 #include "print/gui/ReportViewer.h"
-#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/FontSubstitutes.h"
-#include "report/ReportRun.h"
-#include "report/StatementBuilder.h"
 #include "report/gui/ResultChart.h"
 
 #include <QGuiApplication>
@@ -40,13 +37,15 @@ QString heading(const ReportChoices &c, const QString &company)
 DayHoursWindow::DayHoursWindow(const ReportChoices &report, qint64 day, TDMC *dmc, ErrorDisplay *errors,
                                QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_choices(dayChoices(report, day))
     , m_dmc(dmc)
     , m_errors(errors)
     , m_result(new ResultQuery(this))
+    , m_session(dmc, m_result)
     , m_model(new ResultGridModel(this))
     , m_reports(std::make_unique<PrintReports>(m_result))
 {
+    m_session.begin(dayChoices(report, day));
+    const ReportChoices &choices = m_session.choices();
     setObjectName(QStringLiteral("DayHoursWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Часы дня %1").arg(DayNumber::text(day)));
@@ -67,9 +66,7 @@ DayHoursWindow::DayHoursWindow(const ReportChoices &report, qint64 day, TDMC *dm
     layout->addLayout(top, 1);
 
     auto *headRow = new QHBoxLayout;
-    const QString company =
-        m_choices.companyKey.isNull() ? QString() : m_dmc->holdingName(m_choices.companyKey.toLongLong());
-    title = new QLabel(heading(m_choices, company), this);
+    title = new QLabel(heading(choices, m_session.companyName(choices.companyKey)), this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     QFont bold = f;
@@ -133,8 +130,8 @@ ReportChoices DayHoursWindow::dayChoices(const ReportChoices &report, qint64 day
     c.kind = ReportChoices::HourOfDay;
     c.firstDay = day;
     c.lastDay = day;
-    // The end of the day as the report asked it; a day before today runs to 23:59:59.
-    ReportRun::complete(&c);
+    // Completing keeps the end of the day as the report asked it; a day before today runs
+    // to 23:59:59.
     return c;
 }
 
@@ -145,20 +142,19 @@ bool DayHoursWindow::run()
         m_errors->showMessage(why.isEmpty() ? QStringLiteral("Нет подключения к базе данных.") : why);
         return false;
     }
-    const Statement st = StatementBuilder::build(m_choices);
+    const Statement &st = m_session.statement();
     if (!st.bindError.isEmpty()) {
         m_errors->showDbError(DbError{st.bindError, QString()});
         return false;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReportRun::Outcome out = ReportRun::execute(m_result, st.text(), st.binds, m_choices.callCount);
+    const ReportRun::Outcome out = m_session.execute();
     QGuiApplication::restoreOverrideCursor();
     if (!out.ran) {
-        m_dmc->noteError(out.error); // a lost session is logged in again at the next report
         m_errors->showDbError(out.error);
         return false;
     }
-    lblInfoDays->setText(DayCounter::compute(m_choices.firstDay, m_choices.lastDay, m_choices.excluded).caption);
+    lblInfoDays->setText(m_session.finished()->dayCaption);
     chart->setPanelText(1, out.rowCount);
     if (out.totals) {
         lblTotalIn->setText(out.totals->totalIn);
@@ -174,9 +170,10 @@ void DayHoursWindow::print()
     if (m_busy)
         return;
     m_busy = true;
+    // Printed as the report that ran; until it has, as the day's choices.
+    const std::optional<FinishedReport> &finished = m_session.finished();
     Report &report = m_reports->choose(ReportChoices::HourOfDay);
-    const QDate day = DayNumber::toDate(m_choices.firstDay);
-    PrintReports::setVariables(report, m_choices.calling, m_choices.trunk, day, day, m_choices.callCount);
+    PrintReports::setVariables(report, finished ? finished->title : PageTitle::of(m_session.choices()));
     if (!m_reports->loadError.isEmpty())
         m_errors->showMessage(m_reports->loadError);
     else

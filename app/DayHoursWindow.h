@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ReportChoices.h"
+#include "report/ReportSession.h"
 
 #include <QWidget>
 
@@ -29,14 +30,17 @@ public:
                    QWidget *parent);
     ~DayHoursWindow() override;
 
-    // The choices of the hour-of-day report of that one day, completed as every report's are.
+    // The choices of the hour-of-day report of that one day, before they are completed as
+    // every report's are.
     static ReportChoices dayChoices(const ReportChoices &report, qint64 day);
 
     // Runs the report; false when it could not run, after the error has been shown.
     bool run();
 
-    const ReportChoices &choices() const { return m_choices; }
+    // Completed when the window is made.
+    const ReportChoices &choices() const { return m_session.choices(); }
     ResultQuery *result() const { return m_result; }
+    const ReportSession &session() const { return m_session; }
     PrintReports *reports() const { return m_reports.get(); }
 
     QLabel *title;
@@ -50,10 +54,10 @@ public:
 private:
     void print();
 
-    ReportChoices m_choices;
     TDMC *m_dmc;
     ErrorDisplay *m_errors;
     ResultQuery *m_result;
+    ReportSession m_session;
     ResultGridModel *m_model;
     std::unique_ptr<PrintReports> m_reports;
     bool m_busy = false; // a document is prepared: its progress lets clicks through

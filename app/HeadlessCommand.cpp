@@ -6,7 +6,6 @@
 #include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/NamedPeriod.h"
-#include "report/ReportRun.h"
 #include "report/StatementBuilder.h"
 #include "report/TerminalText.h"
 
@@ -186,11 +185,16 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
         return bad(QStringLiteral("--to %1 is before --from %2")
                        .arg(m_lastDay.toString(QStringLiteral("dd.MM.yyyy")),
                             m_firstDay.toString(QStringLiteral("dd.MM.yyyy"))));
-    // The number filters as the statement builder binds them; an empty text is no filter.
-    for (const char *o : {"trunk", "route", "calling"}) {
-        const QString v = value(o);
-        if (!v.isEmpty() && !StatementBuilder::parseNumber(v))
-            return bad(QStringLiteral("--%1 must be a whole number, not %2").arg(QLatin1String(o), quoted(v)));
+    // The filters as the statement binds them; an empty text is no filter.
+    c.trunk = value("trunk");
+    c.route = value("route");
+    c.calling = value("calling");
+    c.called = value("called");
+    m_filters = StatementBuilder::filterValues(c);
+    if (m_filters.unbound >= 0) {
+        const char *const numbers[] = {"trunk", "route", "calling"};
+        const char *o = numbers[m_filters.unbound];
+        return bad(QStringLiteral("--%1 must be a whole number, not %2").arg(QLatin1String(o), quoted(value(o))));
     }
     if (const Status s = readOutputs())
         return s;
@@ -202,10 +206,6 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
     c.firstDay = DayNumber::fromDate(m_firstDay);
     c.lastDay = DayNumber::fromDate(m_lastDay);
     c.endOfDay = isSet("end-of-day");
-    c.trunk = value("trunk");
-    c.route = value("route");
-    c.calling = value("calling");
-    c.called = value("called");
     return std::nullopt;
 }
 
@@ -298,7 +298,7 @@ HeadlessCommand::Status HeadlessCommand::chooseCompany()
 {
     // Without --company the report is on holding 1; a database without it has no company to
     // report on, and a report of no company's calls would look like a quiet week.
-    m_choices.companyKey = m_dmc.holdingKey(m_companyGiven ? m_company : m_dmc.holdingName(1));
+    m_choices.companyKey = m_session.companyKey(m_companyGiven ? m_company : m_session.companyName(qlonglong(1)));
     if (!m_choices.companyKey.isNull())
         return std::nullopt;
     if (!m_companyGiven)
@@ -323,7 +323,8 @@ QString HeadlessCommand::holdingsText() const
 
 HeadlessCommand::Status HeadlessCommand::completeChoices()
 {
-    ReportRun::complete(&m_choices);
+    m_session.begin(m_choices, m_filters);
+    m_choices = m_session.choices();
     return std::nullopt;
 }
 

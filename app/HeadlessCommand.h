@@ -5,7 +5,9 @@
 #include "data/Settings.h"
 #include "data/TDMC.h"
 #include "report/ReportChoices.h"
+#include "report/ReportSession.h"
 #include "report/Statement.h"
+#include "report/StatementBuilder.h"
 #include "report/TableExport.h"
 
 #include <QByteArray>
@@ -47,6 +49,7 @@ public:
     Status checkOutputs();
     Status connect();
     Status chooseCompany();
+    // Begins the session's report: the choices completed once, its statement written.
     Status completeChoices();
     // --sql: prints the statements (each followed by a blank line and its bound values,
     // statements apart by a blank line) and ends the command.
@@ -112,10 +115,13 @@ protected:
     TableExport::Dialect m_csvDialect = TableExport::Dialect::Rfc;
     QDate m_firstDay, m_lastDay;
     ReportChoices m_choices;
+    // The values of the filter texts, read once when the options are.
+    StatementBuilder::FilterValues m_filters;
     ConnectionSettings m_settings;
     StderrErrors m_errors;
     SqlConnector m_connector;
     TDMC m_dmc;
+    ReportSession m_session{&m_dmc, m_dmc.OCIQuery2};
     QByteArray m_stdout; // what goes to standard output, written at the end in one checked write
 
 private:

@@ -3,9 +3,6 @@
 #include "app/DocumentWriters.h"
 #include "app/HeadlessCommand.h"
 #include "report/TableExport.h"
-#include "report/DayCounter.h"
-#include "report/ReportRun.h"
-#include "report/StatementBuilder.h"
 
 namespace {
 
@@ -22,9 +19,6 @@ public:
     Status writeCsv();
     Status writeXlsx();
     Status writePdf();
-
-private:
-    Statement m_statement;
 };
 
 Command::Status Command::parse(const QStringList &args)
@@ -48,22 +42,20 @@ Command::Status Command::parse(const QStringList &args)
 
 Command::Status Command::buildStatement()
 {
-    m_statement = StatementBuilder::build(m_choices);
     // The filters were checked when parsing; this is the builder's own word on them.
-    if (!m_statement.bindError.isEmpty())
-        return refused(m_statement.bindError);
+    if (!m_session.statement().bindError.isEmpty())
+        return refused(m_session.statement().bindError);
     return std::nullopt;
 }
 
 Command::Status Command::printStatement()
 {
-    return m_sql ? printStatements({m_statement}) : std::nullopt;
+    return m_sql ? printStatements({m_session.statement()}) : std::nullopt;
 }
 
 Command::Status Command::runStatement()
 {
-    const ReportRun::Outcome out = ReportRun::execute(m_dmc.OCIQuery2, m_statement.text(), m_statement.binds,
-                                                      m_choices.callCount);
+    const ReportRun::Outcome out = m_session.execute();
     if (!out.ran) {
         m_errors.showDbError(out.error);
         return 1;
@@ -71,8 +63,7 @@ Command::Status Command::runStatement()
     if (textsToStdout()) {
         QString text;
         if (m_choices.kind == ReportChoices::HourOfDay)
-            text += DayCounter::compute(m_choices.firstDay, m_choices.lastDay, m_choices.excluded).caption
-                + QLatin1Char('\n');
+            text += m_session.finished()->dayCaption + QLatin1Char('\n');
         text += out.rowCount + QLatin1Char('\n');
         if (out.totals)
             text += out.totals->totalIn + QLatin1Char('\n') + out.totals->totalOut + QLatin1Char('\n');
@@ -87,7 +78,7 @@ Command::Status Command::writeCsv()
 {
     if (m_csv.isEmpty())
         return std::nullopt;
-    return writeOutput(m_csv, TableExport::csv(TableExport::fromResult(*m_dmc.OCIQuery2), m_csvDialect));
+    return writeOutput(m_csv, TableExport::csv(TableExport::fromResult(*m_session.result()), m_csvDialect));
 }
 
 // The rows, and the choices they come from in a second sheet.
@@ -95,10 +86,7 @@ Command::Status Command::writeXlsx()
 {
     if (m_xlsx.isEmpty())
         return std::nullopt;
-    const TableExport::Book book{
-        {TableExport::fromResult(*m_dmc.OCIQuery2)},
-        TableExport::parameters(m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), true)};
-    return writeXlsxBook(book);
+    return writeXlsxBook(m_session.book());
 }
 
 // The printed document of the report kind, from the same rows and variables.
@@ -106,9 +94,11 @@ Command::Status Command::writePdf()
 {
     if (m_pdf.isEmpty())
         return std::nullopt;
+    const FinishedReport &report = *m_session.finished();
     QByteArray bytes;
     QString why;
-    if (!DocumentWriters::installed().reportPdf(m_dmc.OCIQuery2, m_choices, m_firstDay, m_lastDay, &bytes, &why))
+    if (!DocumentWriters::installed().reportPdf(m_session.result(), report.choices, report.title.firstDay,
+                                                report.title.lastDay, &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

@@ -14,7 +14,6 @@
 #include "report/ReportRun.h"
 #include "report/DayNumber.h"
 #include "data/ResultGridModel.h"
-#include "report/StatementBuilder.h"
 #include "report/TableExport.h"
 #include "report/gui/ResultChart.h"
 
@@ -169,6 +168,7 @@ TForm1::TForm1(TDMC *dmc, ErrorDisplay *errors, QWidget *parent)
     : QWidget(parent)
     , m_dmc(dmc)
     , m_errors(errors)
+    , m_session(dmc, dmc->OCIQuery2)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Приложение \"АТС\""));
@@ -575,6 +575,11 @@ void TForm1::showEvent(QShowEvent *event)
 
 ReportChoices TForm1::choices() const
 {
+    return ReportSession::completed(controlChoices());
+}
+
+ReportChoices TForm1::controlChoices() const
+{
     ReportChoices c;
     c.kind = typeRepIndex() == 1 ? ReportChoices::DayByDay : ReportChoices::HourOfDay;
     c.callCount = ToCall->isChecked();
@@ -586,8 +591,7 @@ ReportChoices TForm1::choices() const
     c.route = cbRt_Num->currentText();
     c.calling = cbNumber->text();
     c.called = cbNumberTo->text();
-    c.companyKey = m_dmc->holdingKey(ID_Comp->currentText());
-    ReportRun::complete(&c); // the day count, the time of day, the end-of-day rule
+    c.companyKey = m_session.companyKey(ID_Comp->currentText());
     return c;
 }
 
@@ -625,7 +629,7 @@ void TForm1::Button2Click()
         return;
     // A period that is no period, or a company that is none, runs nothing.
     QString wrong = periodError();
-    const bool noCompany = wrong.isEmpty() && m_dmc->holdingKey(ID_Comp->currentText()).isNull();
+    const bool noCompany = wrong.isEmpty() && m_session.companyKey(ID_Comp->currentText()).isNull();
     if (noCompany)
         wrong = companyError();
     if (wrong.isEmpty() && !m_dmc->refreshConnection(&wrong) && wrong.isEmpty())
@@ -660,33 +664,25 @@ void TForm1::runReport()
     holdResultPainting(true);
     m_dmc->OCIQuery2->close();
 
-    const ReportChoices c = choices();
-    if (c.kind == ReportChoices::DayByDay)
+    m_session.begin(controlChoices()); // the day count, the time of day, the end-of-day rule
+    if (m_session.choices().kind == ReportChoices::DayByDay)
         DBChart1->switchToDays();
     else
         DBChart1->switchToHours();
-    const Statement st = StatementBuilder::build(c);
-    // The whole statement at once: line by line, the hidden editor lays its document out
-    // again for every line.
-    Memo->setPlainText(st.lines.join(QLatin1Char('\n')));
-    m_binds = st.binds;
+    const Statement &st = m_session.statement();
+    // Shown, never read back. The whole statement at once: line by line, the hidden editor
+    // lays its document out again for every line.
+    Memo->setPlainText(st.text());
     if (!st.bindError.isEmpty()) {
         // The statement cannot run; the window stays as a failed statement leaves it, and
         // the result query holds it, so that printing it fails the same way.
-        ResultQuery *q = m_dmc->OCIQuery2;
-        q->setSql(Memo->toPlainText());
-        q->setBinds(m_binds);
-        q->setBindError(st.bindError);
+        const ReportRun::Outcome refused = m_session.execute();
         holdResultPainting(false);
-        m_errors->showDbError(DbError{st.bindError, QString()});
+        m_errors->showDbError(refused.error);
         return;
     }
     if (!Button1Click())
         return;
-    // The printed report is titled with the choices its figures come from.
-    m_printed = PrintedChoices{cbNumber->text(), cbTr_Num->currentText(), DateEditAt->date(), DateEditTo->date(),
-                               c.callCount};
-    m_lastChoices = c;
     Button6->setEnabled(true);
 }
 
@@ -702,13 +698,12 @@ void TForm1::holdResultPainting(bool hold)
 
 bool TForm1::Button1Click()
 {
-    ResultQuery *q = m_dmc->OCIQuery2;
+    ResultQuery *q = m_session.result();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReportRun::Outcome out = ReportRun::execute(q, Memo->toPlainText(), m_binds, ToCall->isChecked());
+    const ReportRun::Outcome out = m_session.execute();
     QGuiApplication::restoreOverrideCursor();
     if (!out.ran) {
-        holdResultPainting(false);     // the grid shows no rows behind the error dialog
-        m_dmc->noteError(out.error);   // a lost session is logged in again at the next report
+        holdResultPainting(false); // the grid shows no rows behind the error dialog
         m_errors->showDbError(out.error);
         return false;
     }
@@ -737,9 +732,11 @@ void TForm1::Button6Click()
 
 void TForm1::printReport()
 {
-    Report &report = reports()->choose(typeRepIndex());
-    PrintReports::setVariables(report, m_printed.calling, m_printed.trunk, m_printed.firstDay, m_printed.lastDay,
-                               m_printed.callCount);
+    // "Печать" is enabled by a finished report and disabled by any change of the kind.
+    const std::optional<FinishedReport> &finished = m_session.finished();
+    Report &report = finished ? reports()->titled(*finished) : reports()->choose(typeRepIndex());
+    if (!finished)
+        PrintReports::setVariables(report, PageTitle{});
     if (!reports()->loadError.isEmpty()) {
         m_errors->showMessage(reports()->loadError);
         return;
@@ -790,11 +787,7 @@ void TForm1::saveTable()
         return;
     }
     m_busy = true;
-    TableExport::Book book{{TableExport::fromResult(*q)}, {}};
-    // The rows shown before the first report come from no choices of the operator's.
-    if (m_lastChoices)
-        book.parameters = TableExport::parameters(
-            *m_lastChoices, m_dmc->holdingName(m_lastChoices->companyKey.toLongLong()), true);
+    const TableExport::Book book = m_session.book();
     TableSaver::save(this, book, book.tables, m_dmc->settings(), m_errors);
     m_busy = false;
 }
@@ -809,13 +802,13 @@ void TForm1::trafficAnalysis()
 {
     if (m_busy)
         return;
-    if (!m_lastChoices) {
+    if (!m_session.finished()) {
         m_errors->showMessage(QStringLiteral("Сначала сформируйте отчёт: анализ нагрузки строится по его выбору "
                                              "(период, фильтры, дни недели)."));
         return;
     }
     m_busy = true;
-    TrafficDialog dialog(*m_lastChoices, m_dmc, m_errors, reports(), this);
+    TrafficDialog dialog(m_session, m_dmc, m_errors, reports(), this);
     if (dialog.run())
         dialog.exec();
     m_busy = false;
@@ -823,15 +816,16 @@ void TForm1::trafficAnalysis()
 
 bool TForm1::openDay(int row)
 {
-    ResultQuery *q = m_dmc->OCIQuery2;
-    if (m_busy || !m_lastChoices || m_lastChoices->kind != ReportChoices::DayByDay || !q->isOpen() || row < 0
+    ResultQuery *q = m_session.result();
+    const std::optional<FinishedReport> &finished = m_session.finished();
+    if (m_busy || !finished || finished->choices.kind != ReportChoices::DayByDay || !q->isOpen() || row < 0
         || row >= q->rowCount())
         return false;
     const QVariant day = q->value(row, QStringLiteral("CDATE"));
     if (day.typeId() != QMetaType::QDate)
         return false;
     m_busy = true;
-    auto *w = new DayHoursWindow(*m_lastChoices, DayNumber::fromDate(day.toDate()), m_dmc, m_errors, this);
+    auto *w = new DayHoursWindow(finished->choices, DayNumber::fromDate(day.toDate()), m_dmc, m_errors, this);
     if (w->run())
         w->show();
     else

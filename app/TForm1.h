@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/ReportChoices.h"
-#include "report/Statement.h"
+#include "report/ReportSession.h"
 
 #include <QDate>
 #include <QKeySequence>
@@ -81,8 +81,10 @@ public:
     int typeRepIndex() const;
     void setTypeRepIndex(int index);
     std::array<bool, 7> excludedDays() const;
-    // The choices as the controls hold them now.
+    // The choices as the controls hold them now, completed as a report completes them.
     ReportChoices choices() const;
+    // The reports this window runs, and the last one that ran.
+    const ReportSession &session() const { return m_session; }
 
     void FormCreate();
     void UpdateDayCount();
@@ -122,6 +124,8 @@ protected:
 
 private:
     void buildControls();
+    // The choices as the controls hold them, not yet completed.
+    ReportChoices controlChoices() const;
     static QWidget *tabStop(QWidget *control);
     void fitInfoDays();
     void runReport();
@@ -141,20 +145,10 @@ private:
     ErrorDisplay *m_errors;
     QButtonGroup *m_typeRepGroup;
     QList<QWidget *> m_keyboardOrder;
-    QList<BoundValue> m_binds;
     bool m_widthFixed = false;
     bool m_busy = false; // a report runs or a document is prepared: the buttons do nothing
-    // What the last report that ran was made of; the printed report shows these.
-    struct PrintedChoices
-    {
-        QString calling;
-        QString trunk;
-        QDate firstDay;
-        QDate lastDay;
-        bool callCount = false;
-    } m_printed;
-    // The choices of the last report that ran; the traffic analysis is made of them.
-    std::optional<ReportChoices> m_lastChoices;
+    // Its finished report titles the print, the saved table and the traffic analysis.
+    ReportSession m_session;
     QAction *m_trafficAction = nullptr;
     QAction *m_copyAction = nullptr;
     QAction *m_saveAction = nullptr;

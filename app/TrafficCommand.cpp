@@ -160,7 +160,7 @@ Command::Status Command::writeXlsx()
     const QString earlierTitle =
         m_compareWeeks == 4 ? QStringLiteral("4 недели ранее") : QStringLiteral("52 недели ранее");
     const QList<QPair<QString, QString>> parameters = TrafficOutput::parameters(
-        m_choices, m_dmc.holdingName(m_choices.companyKey.toLongLong()), m_loss, m_earlier ? earlierTitle : QString());
+        m_choices, m_session.companyName(m_choices.companyKey), m_loss, m_earlier ? earlierTitle : QString());
     const TableExport::Book book = TrafficOutput::book(m_result, m_earlier ? &*m_earlier : nullptr, earlierTitle,
                                                        parameters);
     return writeXlsxBook(book);

@@ -8,6 +8,7 @@
 #include "print/gui/ReportViewer.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
+#include "report/ReportSession.h"
 #include "report/gui/ChartParts.h"
 #include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"
@@ -57,10 +58,11 @@ QString periodText(const ReportChoices &c)
 
 } // namespace
 
-TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDisplay *errors, PrintReports *reports,
+TrafficDialog::TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDisplay *errors, PrintReports *reports,
                              QWidget *parent)
     : QDialog(parent)
-    , m_choices(choices)
+    , m_session(session)
+    , m_choices(session.finished()->choices)
     , m_dmc(dmc)
     , m_errors(errors)
     , m_reports(reports)
@@ -70,8 +72,8 @@ TrafficDialog::TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDispl
     resize(1100, 760);
 
     auto *layout = new QVBoxLayout(this);
-    const QStringList filters = FilterTexts::of(choices);
-    title = new QLabel(QStringLiteral("Период %1%2").arg(periodText(choices),
+    const QStringList filters = FilterTexts::of(m_choices);
+    title = new QLabel(QStringLiteral("Период %1%2").arg(periodText(m_choices),
                                                          filters.isEmpty() ? QString()
                                                                            : QStringLiteral("; ") + filters.join(QStringLiteral(", "))),
                        this);
@@ -325,7 +327,7 @@ void TrafficDialog::save()
     const QString comparison = before ? compareWeeks->currentText() : QString();
     const TableExport::Book book = TrafficOutput::book(
         now, before ? &*before : nullptr, comparison,
-        TrafficOutput::parameters(m_choices, m_dmc->holdingName(m_choices.companyKey.toLongLong()), m_lossTarget,
+        TrafficOutput::parameters(m_choices, m_session.companyName(m_choices.companyKey), m_lossTarget,
                                   comparison));
     TableSaver::save(this, book, {TrafficOutput::hoursTable(now), TrafficOutput::trunksTable(now)},
                      m_dmc->settings(), m_errors);

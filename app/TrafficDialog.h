@@ -16,16 +16,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class ReportSession;
 class TDMC;
 
-// "Анализ нагрузки": the traffic figures of a report's choices, on the data module's
-// connection. The figures are run once; a new loss target recomputes only the lines needed,
+// "Анализ нагрузки": the traffic figures of the choices of a session's finished report, on
+// the data module's connection. The figures are run once; a new loss target recomputes only the lines needed,
 // and each earlier period is run once, when first compared.
 class TrafficDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TrafficDialog(const ReportChoices &choices, TDMC *dmc, ErrorDisplay *errors, PrintReports *reports,
+    // `session` has a finished report and outlives the dialog.
+    TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDisplay *errors, PrintReports *reports,
                   QWidget *parent = nullptr);
 
     // Runs the analysis; false when it could not run, after the error has been shown.
@@ -62,6 +64,7 @@ private:
     void print();
     void save();
 
+    const ReportSession &m_session;
     ReportChoices m_choices;
     TDMC *m_dmc;
     ErrorDisplay *m_errors;

@@ -57,6 +57,18 @@ void PrintReports::setVariables(Report &report, const QString &number, const QSt
     report.setVariable(QStringLiteral("atUNIT"), unitLabel(callCount));
 }
 
+void PrintReports::setVariables(Report &report, const PageTitle &t)
+{
+    setVariables(report, t.calling, t.trunk, t.firstDay, t.lastDay, t.callCount);
+}
+
+Report &PrintReports::titled(const FinishedReport &finished)
+{
+    Report &report = choose(finished.choices.kind);
+    setVariables(report, finished.title);
+    return report;
+}
+
 namespace {
 
 // "4 недели", "52 недели", "5 недель", "1 неделя".

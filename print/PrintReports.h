@@ -4,6 +4,7 @@
 #include "print/Report.h"
 #include "print/ResultQueryDataSet.h"
 #include "print/VariableDictionary.h"
+#include "report/FinishedReport.h"
 #include "report/ReportChoices.h"
 #include "report/traffic/TrafficResult.h"
 
@@ -47,6 +48,8 @@ public:
 
     // The report of that kind; a kind without a template of its own gets the day-by-day one.
     Report &choose(int kind);
+    // The report of the finished report's kind, titled with what it ran with.
+    Report &titled(const FinishedReport &finished);
 
     // The traffic page for these figures, ready to prepare. `choices` are those the figures
     // were run for; `earlier`, when given, the figures `earlierWeeks` weeks before.
@@ -62,6 +65,7 @@ public:
     // gives the unit of the printed figures: calls or minutes.
     static void setVariables(Report &report, const QString &number, const QString &trunk, const QDate &dateAt,
                              const QDate &dateTo, bool callCount);
+    static void setVariables(Report &report, const PageTitle &title);
     static QString unitLabel(bool callCount) { return callCount ? QStringLiteral("зв.") : QStringLiteral("мин."); }
 
     // Set when a built-in template failed to load (a build fault).

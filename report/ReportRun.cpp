@@ -1,7 +1,6 @@
 #include "report/ReportRun.h"
 
 #include "report/Clock.h"
-#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 
@@ -13,11 +12,13 @@ bool endOfDay(qint64 lastDay, bool asked)
     return asked || !last.isValid() || Clock::today() > last;
 }
 
-void complete(ReportChoices *c)
+DayCounter::Result complete(ReportChoices *c)
 {
-    c->dayCount = DayCounter::compute(c->firstDay, c->lastDay, c->excluded).text;
+    DayCounter::Result days = DayCounter::compute(c->firstDay, c->lastDay, c->excluded);
+    c->dayCount = days.text;
     c->timeOfDay = Clock::now().time();
     c->endOfDay = endOfDay(c->lastDay, c->endOfDay);
+    return days;
 }
 
 Outcome execute(ResultQuery *result, const QString &sql, const QList<BoundValue> &binds, bool callCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/DayCounter.h"
 #include "report/ReportChoices.h"
 #include "report/Statement.h"
 #include "report/Totals.h"
@@ -21,7 +22,8 @@ bool endOfDay(qint64 lastDay, bool asked);
 
 // Fills in what follows from the rest of the choices: the day count of the period (the
 // divisor of the hour-of-day averages), the clock's time of day and the end-of-day rule.
-void complete(ReportChoices *choices);
+// Returns the day count, caption included.
+DayCounter::Result complete(ReportChoices *choices);
 
 struct Outcome
 {

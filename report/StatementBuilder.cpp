@@ -95,7 +95,39 @@ std::optional<qint64> StatementBuilder::parseNumber(const QString &text)
     return v;
 }
 
+StatementBuilder::FilterValues StatementBuilder::filterValues(const ReportChoices &c)
+{
+    FilterValues values;
+    const std::array<Filter, 4> f = filters(c);
+    for (int i = 0; i < int(f.size()); ++i) {
+        const Filter &filter = f[size_t(i)];
+        if (filter.text->isEmpty())
+            continue;
+        const QString name = QLatin1String(filter.name);
+        if (!filter.numeric) {
+            values.binds << BoundValue{name, *filter.text};
+            continue;
+        }
+        if (const auto v = parseNumber(*filter.text)) {
+            values.binds << BoundValue{name, QVariant(*v)};
+        } else if (values.unbound < 0) {
+            values.unbound = i;
+            // A pasted page of text is quoted by its beginning only.
+            const QString shown = filter.text->size() > 60 ? filter.text->left(60) + QStringLiteral("…")
+                                                           : *filter.text;
+            values.bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
+                                   .arg(QString::fromUtf16(filter.box), shown);
+        }
+    }
+    return values;
+}
+
 void StatementBuilder::appendConditions(const ReportChoices &c, Statement *s)
+{
+    appendConditions(c, filterValues(c), s);
+}
+
+void StatementBuilder::appendConditions(const ReportChoices &c, const FilterValues &values, Statement *s)
 {
     QStringList &l = s->lines;
     l << QStringLiteral("WHERE (id_company=:company and start_time") + period(c);
@@ -105,27 +137,17 @@ void StatementBuilder::appendConditions(const ReportChoices &c, Statement *s)
 
     const QVariant &key = c.companyKey;
     s->binds << BoundValue{QStringLiteral("company"), key.isNull() ? QVariant() : QVariant(key.toLongLong())};
-    for (const Filter &filter : f) {
-        if (filter.text->isEmpty())
-            continue;
-        const QString name = QLatin1String(filter.name);
-        if (!filter.numeric) {
-            s->binds << BoundValue{name, *filter.text};
-            continue;
-        }
-        if (const auto v = parseNumber(*filter.text)) {
-            s->binds << BoundValue{name, QVariant(*v)};
-        } else if (s->bindError.isEmpty()) {
-            // A pasted page of text is quoted by its beginning only.
-            const QString shown = filter.text->size() > 60 ? filter.text->left(60) + QStringLiteral("…")
-                                                           : *filter.text;
-            s->bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
-                               .arg(QString::fromUtf16(filter.box), shown);
-        }
-    }
+    s->binds << values.binds;
+    if (s->bindError.isEmpty())
+        s->bindError = values.bindError;
 }
 
 Statement StatementBuilder::build(const ReportChoices &c)
+{
+    return build(c, filterValues(c));
+}
+
+Statement StatementBuilder::build(const ReportChoices &c, const FilterValues &values)
 {
     Statement s;
     QStringList &l = s.lines;
@@ -157,7 +179,7 @@ Statement StatementBuilder::build(const ReportChoices &c)
     }
 
     l << QStringLiteral("FROM v_ats_2");
-    appendConditions(c, &s);
+    appendConditions(c, values, &s);
     l << (hours ? QStringLiteral("GROUP BY hon") : QStringLiteral("GROUP BY cdate"));
 
     if (!hours) {

@@ -5,6 +5,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
+#include "print/PreparedDocument.h"
 #include "print/preview/ReportPreviewDialog.h"
 #include "report/Clock.h"
 #include "report/gui/ResultChart.h"
@@ -853,6 +854,95 @@ private slots:
         QCOMPARE(v.value(QStringLiteral("atDateTo")).toDate(), QDate(2026, 12, 16));
         QCOMPARE(v.value(QStringLiteral("atNUMBER")).toString(), QStringLiteral("74951234567"));
         QCOMPARE(v.value(QStringLiteral("atTRUNK")).toString(), QString());
+    }
+
+    // Every text of the window's printed pages is the text of the same template prepared
+    // over the same rows and titled with what the report ran with, whatever the boxes were
+    // changed to before "Печать".
+    void printedPagesOfTheWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("calls");
+        QTest::addColumn<QString>("trunk");
+        QTest::addColumn<QString>("calling");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("hours, durations") << 0 << false << QString() << QString()
+                                          << "Занятость линии за период c 14.12.2026 по 16.12.2026";
+        QTest::newRow("hours, calls, trunk 10") << 0 << true << "10" << QString()
+                                                << "Занятость линии за период c 14.12.2026 по 16.12.2026";
+        QTest::newRow("days, durations, number") << 1 << false << QString() << "74951234567"
+                                                 << "Занятость линии за период c 14.12.2026 по 16.12.2026";
+        QTest::newRow("days, calls") << 1 << true << QString() << QString()
+                                     << "Занятость линии за период c 14.12.2026 по 16.12.2026";
+    }
+
+    void printedPagesOfTheWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, calls);
+        QFETCH(QString, trunk);
+        QFETCH(QString, calling);
+        QFETCH(QString, title);
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        typeInto(f->DateEditTo, QStringLiteral("16122026"));
+        if (!trunk.isEmpty())
+            typeInto(f->cbTr_Num, trunk);
+        if (!calling.isEmpty())
+            typeInto(f->cbNumber, calling);
+        if (calls)
+            QTest::mouseClick(f->ToCall, Qt::LeftButton);
+        QTest::mouseClick(kind == 1 ? f->TypeRepItem1 : f->TypeRepItem0, Qt::LeftButton);
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QVERIFY(f->Button6->isEnabled());
+        // The boxes change after the report; the pages keep the report's.
+        typeInto(f->DateEditAt, QStringLiteral("01122026"));
+        typeInto(f->cbNumber, QStringLiteral("5"));
+        typeInto(f->cbTr_Num, QStringLiteral("20"));
+        QTest::mouseClick(f->ToCall, Qt::LeftButton);
+
+        PreparedDocument shown;
+        int previews = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                ++previews;
+                shown = d->document();
+                d->reject();
+            }
+        });
+        closer.start(20);
+        QTest::mouseClick(f->Button6, Qt::LeftButton);
+        closer.stop();
+        QCOMPARE(previews, 1);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.title, title);
+
+        PrintReports reference(m_dmc->OCIQuery2);
+        Report &r = reference.choose(kind);
+        PrintReports::setVariables(r, calling, trunk, QDate(2026, 12, 14), QDate(2026, 12, 16), calls);
+        PreparedDocument expected;
+        ReportError e;
+        QVERIFY2(r.prepare(&expected, &e), qPrintable(e.text()));
+        const auto texts = [](const PreparedDocument &doc) {
+            QList<QStringList> pages;
+            for (const PreparedPage &p : doc.pages) {
+                QStringList page;
+                for (const PreparedItem &i : p.items)
+                    if (const auto *t = std::get_if<PreparedText>(&i))
+                        page << t->object + QLatin1Char('=') + t->text;
+                pages << page;
+            }
+            return pages;
+        };
+        QVERIFY(!expected.pages.isEmpty());
+        QCOMPARE(texts(shown), texts(expected));
+        // The title line names the report's number and trunk, not the boxes' new ones.
+        const QString filterLine = QStringLiteral("по тел. номеру: %1, по TRUNK'у: %2").arg(calling, trunk);
+        QVERIFY2(texts(shown).constFirst().contains(QStringLiteral("Memo1=") + filterLine),
+                 qPrintable(texts(shown).constFirst().join(QLatin1Char('\n'))));
     }
 
     // The date boxes hold no date, or the last day comes first: a message, nothing runs.

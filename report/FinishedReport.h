@@ -1,0 +1,33 @@
+#pragma once
+
+#include "report/ReportChoices.h"
+#include "report/ReportRun.h"
+#include "report/Statement.h"
+
+#include <QDate>
+#include <QString>
+
+// What a printed report page is titled with: the report's calling number and trunk filters,
+// its period and the unit of its figures.
+struct PageTitle
+{
+    QString calling;
+    QString trunk;
+    QDate firstDay; // a day that is no date prints as 30.12.1899
+    QDate lastDay;
+    bool callCount = false;
+
+    static PageTitle of(const ReportChoices &choices);
+};
+
+// A report that ran: its completed choices, the statement with its binds, what running it
+// gave, and what its printed page is titled with. The printed templates and the exports
+// take it whole.
+struct FinishedReport
+{
+    ReportChoices choices;
+    Statement statement;
+    ReportRun::Outcome outcome;
+    QString dayCaption; // the caption of the day count the averages were taken over
+    PageTitle title;
+};
