@@ -1,14 +1,40 @@
 #include "app/DocumentWriters.h"
 
+#include "print/PdfExport.h"
+#include "print/PrintReports.h"
+#include "report/FontSubstitutes.h"
+#include "report/ReportChoices.h"
+
 #include <algorithm>
 
-DocumentWriters &DocumentWriters::installed()
+namespace {
+
+bool reportPdf(ResultQuery *rows, const ReportChoices &c, const QDate &firstDay, const QDate &lastDay,
+               QByteArray *bytes, QString *error)
 {
-    static DocumentWriters writers;
-    return writers;
+    PrintReports reports(rows);
+    Report &report = reports.choose(c.kind);
+    PrintReports::setVariables(report, c.calling, c.trunk, firstDay, lastDay, c.callCount);
+    PreparedDocument document;
+    ReportError re;
+    if (!reports.loadError.isEmpty() || !report.prepare(&document, &re)) {
+        *error = reports.loadError.isEmpty() ? re.text() : reports.loadError;
+        return false;
+    }
+    return renderPdf(document, bytes, error);
 }
 
-namespace {
+bool trafficPdf(const ReportChoices &c, const TrafficResult &result, const TrafficResult *earlier, int compareWeeks,
+                QByteArray *bytes, QString *error)
+{
+    PreparedDocument document;
+    ReportError re;
+    if (!PrintReports::prepareTraffic(c, result, earlier, compareWeeks, &document, &re)) {
+        *error = re.text();
+        return false;
+    }
+    return renderPdf(document, bytes, error);
+}
 
 bool asksFor(const QStringList &args, std::initializer_list<const char *> options)
 {
@@ -26,12 +52,13 @@ bool asksFor(const QStringList &args, std::initializer_list<const char *> option
 
 } // namespace
 
+const DocumentWriters &DocumentWriters::installed()
+{
+    static const DocumentWriters writers = {&TableExport::xlsx, &::reportPdf, &::trafficPdf, &installFontSubstitutes};
+    return writers;
+}
+
 bool DocumentWriters::asksForPdf(const QStringList &args)
 {
     return asksFor(args, {"pdf"});
-}
-
-bool DocumentWriters::asksForDocument(const QStringList &args)
-{
-    return asksFor(args, {"pdf", "xlsx"});
 }

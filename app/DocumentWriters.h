@@ -7,16 +7,13 @@
 #include <QString>
 #include <QStringList>
 
-class QCoreApplication;
 class ResultQuery;
 struct ReportChoices;
 struct TrafficResult;
 
 // The outputs that need more than Qt Core and SQL: a PDF is laid out in fonts (Qt GUI and the
 // print layer) and a workbook is written by libxlsxwriter. The commands write them through
-// these entries. `ats-report` itself leaves them empty and hands a command line that asks for
-// such an output to `ats-report-documents` (app/main.cpp); that program and the window fill
-// them with installDocumentWriters().
+// these entries.
 struct DocumentWriters
 {
     bool (*xlsx)(const TableExport::Book &book, QByteArray *bytes, QString *error) = nullptr;
@@ -28,16 +25,10 @@ struct DocumentWriters
                        int compareWeeks, QByteArray *bytes, QString *error) = nullptr;
     // The font substitutes of the printed texts and the window; needs a GUI application.
     void (*setUpFonts)() = nullptr;
-    // A new QGuiApplication, for a command that writes a PDF.
-    QCoreApplication *(*guiApplication)(int &argc, char **argv) = nullptr;
 
-    static DocumentWriters &installed();
-    bool complete() const { return xlsx && reportPdf && trafficPdf && setUpFonts && guiApplication; }
+    // The program's writers, every entry filled.
+    static const DocumentWriters &installed();
 
-    // Whether command arguments ask for a PDF, or for a PDF or a workbook.
+    // Whether command arguments ask for a PDF.
     static bool asksForPdf(const QStringList &args);
-    static bool asksForDocument(const QStringList &args);
 };
-
-// Fills DocumentWriters::installed() (app/documents/DocumentWriters.cpp).
-void installDocumentWriters();

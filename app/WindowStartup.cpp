@@ -1,6 +1,5 @@
 #include "app/WindowStartup.h"
 
-#include "app/DocumentWriters.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "data/Connector.h"
@@ -44,7 +43,6 @@ int WindowStartup::run(QApplication &app, const QStringList &args, Mode mode, vo
         if (reached)
             reached(name);
     };
-    installDocumentWriters(); // the window prints, and saves workbooks
     Startup::setUpLocaleAndFonts();
     stage("fonts");
     QString configFile;

@@ -11,58 +11,9 @@
 
 #include <xlsxwriter.h>
 
-#include <dlfcn.h>
-
-// The workbook on its own. libxlsxwriter is loaded when the first workbook is written: with
-// minizip and libcrypto, which it needs, it takes a tenth of the window's start to load, and
-// most sessions and most commands write no workbook.
 namespace TableExport {
 
 namespace {
-
-#define ATS_XLSX_FUNCTIONS(X) \
-    X(workbook_new_opt) \
-    X(workbook_add_format) \
-    X(workbook_add_worksheet) \
-    X(workbook_close) \
-    X(workbook_validate_sheet_name) \
-    X(format_set_bold) \
-    X(format_set_num_format) \
-    X(worksheet_freeze_panes) \
-    X(worksheet_set_column) \
-    X(worksheet_write_datetime) \
-    X(worksheet_write_number) \
-    X(worksheet_write_string) \
-    X(lxw_strerror)
-
-struct XlsxLibrary
-{
-#define ATS_XLSX_MEMBER(f) decltype(&::f) f = nullptr;
-    ATS_XLSX_FUNCTIONS(ATS_XLSX_MEMBER)
-#undef ATS_XLSX_MEMBER
-    QString error; // empty when every function is there
-};
-
-// Loaded once, by its soname, and kept to the end of the process.
-const XlsxLibrary &xlsxLibrary()
-{
-    static const XlsxLibrary library = [] {
-        XlsxLibrary l;
-        void *handle = ::dlopen(ATS_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            l.error = QString::fromLocal8Bit(::dlerror());
-            return l;
-        }
-#define ATS_XLSX_RESOLVE(f) \
-    l.f = reinterpret_cast<decltype(&::f)>(::dlsym(handle, #f)); \
-    if (!l.f && l.error.isEmpty()) \
-        l.error = QStringLiteral("в %1 нет %2").arg(QLatin1String(ATS_XLSXWRITER_SONAME), QLatin1String(#f));
-        ATS_XLSX_FUNCTIONS(ATS_XLSX_RESOLVE)
-#undef ATS_XLSX_RESOLVE
-        return l;
-    }();
-    return library;
-}
 
 // The text a Russian spreadsheet reads back as the value: the grid's text.
 QString russianText(const QVariant &v)
@@ -78,13 +29,13 @@ struct WorkbookCloser
     ~WorkbookCloser()
     {
         if (book)
-            xlsxLibrary().workbook_close(book);
+            workbook_close(book);
     }
 };
 
 QString libraryReason(lxw_error e)
 {
-    return QString::fromUtf8(xlsxLibrary().lxw_strerror(e));
+    return QString::fromUtf8(lxw_strerror(e));
 }
 
 } // namespace
@@ -96,9 +47,6 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
             *error = QStringLiteral("Не удалось составить книгу Excel: %1").arg(why);
         return false;
     };
-    const XlsxLibrary &x = xlsxLibrary();
-    if (!x.error.isEmpty())
-        return fail(x.error);
     // The library prints the cells' numbers, the column widths and the margins with printf:
     // in a Russian locale that gives "0,19", which no spreadsheet reads.
     const CNumericLocale cNumbers;
@@ -112,38 +60,38 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
     QByteArray tmpdir = QFile::encodeName(dir.path());
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
-    WorkbookCloser closer{x.workbook_new_opt(path.constData(), &options)};
+    WorkbookCloser closer{workbook_new_opt(path.constData(), &options)};
     lxw_workbook *wb = closer.book;
     if (!wb)
         return fail(QStringLiteral("нет памяти"));
 
-    lxw_format *bold = x.workbook_add_format(wb);
-    x.format_set_bold(bold);
-    lxw_format *date = x.workbook_add_format(wb);
-    x.format_set_num_format(date, "dd.mm.yyyy");
-    lxw_format *moment = x.workbook_add_format(wb);
-    x.format_set_num_format(moment, "dd.mm.yyyy hh:mm:ss");
+    lxw_format *bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "dd.mm.yyyy");
+    lxw_format *moment = workbook_add_format(wb);
+    format_set_num_format(moment, "dd.mm.yyyy hh:mm:ss");
 
     lxw_error e = LXW_NO_ERROR;
     const auto writeString = [&](lxw_worksheet *ws, int r, int c, const QString &s, lxw_format *f) {
         if (e == LXW_NO_ERROR)
-            e = x.worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), s.toUtf8().constData(), f);
+            e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), s.toUtf8().constData(), f);
     };
     const auto sheet = [&](const QString &title, const QStringList &columns) -> lxw_worksheet * {
         const QByteArray name = title.toUtf8();
-        if (x.workbook_validate_sheet_name(wb, name.constData()) != LXW_NO_ERROR)
+        if (workbook_validate_sheet_name(wb, name.constData()) != LXW_NO_ERROR)
             return nullptr;
-        lxw_worksheet *ws = x.workbook_add_worksheet(wb, name.constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
         if (!ws)
             return nullptr;
         for (int c = 0; c < columns.size(); ++c)
             writeString(ws, 0, c, columns.at(c), bold);
-        x.worksheet_freeze_panes(ws, 1, 0);
+        worksheet_freeze_panes(ws, 1, 0);
         return ws;
     };
     const auto widths = [&](lxw_worksheet *ws, const std::map<int, int> &chars) {
         for (const auto &[c, n] : chars)
-            x.worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::clamp(n + 2, 8, 60), nullptr);
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::clamp(n + 2, 8, 60), nullptr);
     };
 
     for (const Table &table : book.tables) {
@@ -167,19 +115,19 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
                 const lxw_row_t xr = lxw_row_t(r + 1);
                 const lxw_col_t xc = lxw_col_t(c);
                 if (kind == Kind::Number && ResultGridModel::isNumber(v) && std::isfinite(v.toDouble())) {
-                    e = x.worksheet_write_number(ws, xr, xc, v.toDouble(), nullptr);
+                    e = worksheet_write_number(ws, xr, xc, v.toDouble(), nullptr);
                     chars[c] = std::max(chars[c], int(russianText(v).size()));
                 } else if (kind == Kind::Date && v.typeId() == QMetaType::QDate && v.toDate().year() >= 1900) {
                     const QDate d = v.toDate();
                     lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-                    e = x.worksheet_write_datetime(ws, xr, xc, &dt, date);
+                    e = worksheet_write_datetime(ws, xr, xc, &dt, date);
                     chars[c] = std::max(chars[c], 10);
                 } else if (kind == Kind::Date && v.typeId() == QMetaType::QDateTime
                            && v.toDateTime().date().year() >= 1900) {
                     const QDateTime m = v.toDateTime();
                     lxw_datetime dt{m.date().year(), m.date().month(), m.date().day(),
                                     m.time().hour(),  m.time().minute(), double(m.time().second())};
-                    e = x.worksheet_write_datetime(ws, xr, xc, &dt, moment);
+                    e = worksheet_write_datetime(ws, xr, xc, &dt, moment);
                     chars[c] = std::max(chars[c], 19);
                 } else {
                     const QString s = russianText(v);
@@ -209,7 +157,7 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
             return fail(libraryReason(e));
     }
     closer.book = nullptr;
-    e = x.workbook_close(wb);
+    e = workbook_close(wb);
     if (e != LXW_NO_ERROR)
         return fail(libraryReason(e));
     QFile file(QFile::decodeName(path));

@@ -5,9 +5,8 @@
 class QWidget;
 struct PreparedDocument;
 
-// The print preview needs Qt Print Support, which nothing else in the window uses: the
-// preview lives in a module of its own (print/preview/), loaded when the first report is
-// printed. The window reaches it only through this.
+// The print preview (print/preview/) is the one part of the window on Qt Print Support; the
+// window reaches it only through this.
 struct PreviewParts
 {
     // The modal preview of `document` over `parent`, until the operator closes it; its
@@ -15,7 +14,6 @@ struct PreviewParts
     void (*show)(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles);
 };
 
-// Loaded when first asked, once: linked into the program, or the module beside the window's
-// (report/gui/OwnModule.h). Null when it cannot be loaded, with the text the operator is
-// shown in *why ("Предварительный просмотр не открывается: " and the reason).
+// The preview's functions (print/preview/PreviewShown.cpp). Never null: they are linked into
+// the program; `why`, the text the operator would be shown without them, is left as it is.
 const PreviewParts *previewParts(QString *why = nullptr);

@@ -16,7 +16,7 @@ const PreviewParts parts = {show};
 
 } // namespace
 
-extern "C" const PreviewParts *ats_report_preview_parts_linked()
+const PreviewParts *previewParts(QString *)
 {
     return &parts;
 }

@@ -378,7 +378,7 @@ const ChartParts parts = {resultScene, trafficView, asChartView, showTraffic};
 
 } // namespace
 
-extern "C" const ChartParts *ats_report_chart_parts_linked()
+const ChartParts *chartParts(QString *)
 {
     return &parts;
 }

@@ -13,10 +13,8 @@ class QLineSeries;
 class QWidget;
 struct TrafficResult;
 
-// Qt Charts and the libraries it needs take milliseconds to load, and nothing in the
-// window's first frame is drawn with them: the charts live in a module of their own
-// (report/charts/), loaded when the first chart is built. The window reaches them only
-// through these.
+// The charts (report/charts/) are the one part of the window on Qt Charts; the window
+// reaches them only through these.
 
 // The chart of the result rows in the window's chart panel.
 class ResultChartScene
@@ -49,7 +47,6 @@ struct ChartParts
     void (*showTraffic)(QWidget *view, const QString &title, const TrafficResult &now, const TrafficResult *before);
 };
 
-// Loaded when first asked, once: linked into the program, or the module beside the module
-// that holds this code. Null when it cannot be loaded, with the text the operator is shown
-// in *why ("График не строится: " and the reason).
+// The charts' functions (report/charts/ChartsDrawn.cpp). Never null: they are linked into the
+// program; `why`, the text the operator would be shown without them, is left as it is.
 const ChartParts *chartParts(QString *why = nullptr);

@@ -955,11 +955,9 @@ private slots:
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595 pts (A4)")));
     }
 
-    // The commands without a window load neither Qt Widgets nor Qt Charts nor Qt Print
-    // Support, a PDF included; Qt GUI only for a PDF or a workbook (the program that writes
-    // them takes over the command line) and libxlsxwriter only for a workbook. The window's
-    // module loads Qt's libraries but Qt Charts, which comes with the first chart, and Qt
-    // Print Support, which comes with the first print preview.
+    // A command reads the platform plugin and the system's fonts only for a PDF, and the
+    // program opens no file of its own at run time: whatever it does, every library it loads
+    // is one it links or one of Qt's plugins, none of ours.
     void librariesLoaded_data()
     {
         QTest::addColumn<QStringList>("args"); // after --config
@@ -1007,25 +1005,15 @@ private slots:
         };
         const bool pdf = asked(QStringLiteral("pdf"));
         const bool xlsx = asked(QStringLiteral("xlsx"));
-        QStringList needed{"libQt6Core.so.6", "libQt6Sql.so.6"};
+        QStringList needed{"libQt6Core.so.6", "libQt6Sql.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6",
+                           "libQt6Charts.so.6", "libQt6PrintSupport.so.6", "libxlsxwriter.so.4"};
         if (!window)
             needed << QStringLiteral("libqsqlite.so"); // the window stops at its arguments
         for (const QString &library : needed)
             QVERIFY2(loaded.contains(library), qPrintable(library + QStringLiteral(" not in ") + loaded.join(' ')));
-        const std::pair<const char *, bool> expected[] = {
-            {"libQt6Widgets.so.6", window},
-            {"libQt6Charts.so.6", false},
-            {"libQt6PrintSupport.so.6", false},
-            {"libQt6OpenGLWidgets.so.6", false},
-            {"libats-report-window.so", window},
-            {"libats-report-charts.so", false},
-            {"libats-report-preview.so", false},
-            {"libQt6Gui.so.6", window || pdf || xlsx},
-            {"libxlsxwriter.so.4", xlsx}, // opened when the first workbook is written
-        };
-        for (const auto &[library, wanted] : expected)
-            QVERIFY2(loaded.contains(QLatin1String(library)) == wanted,
-                     qPrintable(library + QLatin1String(wanted ? " not in " : " in ") + loaded.join(' ')));
+        for (const QString &library : loaded)
+            QVERIFY2(!library.startsWith(QLatin1String("libats-report")) && !library.startsWith(QLatin1String("ats_")),
+                     qPrintable(library + QStringLiteral(" in ") + loaded.join(' ')));
         if (window)
             return;
         // A command reads the platform and the system's fonts only for a PDF.
@@ -1036,10 +1024,9 @@ private slots:
             QVERIFY(r.out.startsWith("PK"));
     }
 
-    // The program alone, without the one that writes PDFs and workbooks beside it: a report
-    // still runs; one that asks for a PDF or a workbook fails with the missing program's
-    // name and writes nothing.
-    void withoutTheDocumentsProgram()
+    // The program alone, copied into a folder of its own, writes every output: it needs no
+    // other file of its own.
+    void theProgramAlone()
     {
         QTemporaryDir dir;
         const QString program = dir.filePath(QStringLiteral("ats-report"));
@@ -1048,81 +1035,71 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         const QStringList week{QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
                                QStringLiteral("03.12.2001"), QStringLiteral("--to"), QStringLiteral("09.12.2001")};
-        const struct { QStringList extra; int status; } cases[] = {
-            {{}, 0},
-            {{QStringLiteral("--pdf"), pdf}, 1},
-            {{QStringLiteral("--xlsx"), QStringLiteral("-")}, 1},
+        const struct { QStringList extra; QByteArray sniff; } cases[] = {
+            {{}, "Всего отобрано записей:"},
+            {{QStringLiteral("--pdf"), pdf}, QByteArray()},
+            {{QStringLiteral("--xlsx"), QStringLiteral("-")}, "PK"},
         };
         for (const auto &c : cases) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
             QProcess p;
+            p.setProcessEnvironment(env);
             p.start(program, week + c.extra);
             QVERIFY(p.waitForFinished(60000));
-            const QString err = QString::fromUtf8(p.readAllStandardError());
             const QByteArray out = p.readAllStandardOutput();
-            QCOMPARE(p.exitCode(), c.status);
-            if (c.status == 0) {
-                QVERIFY(out.contains("Всего отобрано записей:"));
-                continue;
+            QCOMPARE(p.exitCode(), 0);
+            QVERIFY2(p.readAllStandardError().isEmpty(), qPrintable(c.extra.join(' ')));
+            if (c.sniff.isEmpty()) {
+                QFile written(pdf);
+                QVERIFY(written.open(QIODevice::ReadOnly));
+                QVERIFY(written.read(5) == "%PDF-");
+            } else {
+                QVERIFY2(c.sniff == "PK" ? out.startsWith(c.sniff) : out.contains(c.sniff), out.left(200).constData());
             }
-            QVERIFY2(err.contains(QStringLiteral("/ats-report-documents, а он не запускается")), qPrintable(err));
-            QVERIFY2(err.startsWith(QStringLiteral("ats-report: PDF и книгу Excel пишет ") + dir.path()),
-                     qPrintable(err));
-            QVERIFY(out.isEmpty());
-            QVERIFY(!QFileInfo::exists(pdf));
         }
     }
 
-    // A program finds its own modules and ats-report-documents in its own place only. A
-    // copy of the build tree's program never takes them from ../lib/ats-report, where the
-    // installed layout keeps them and where anyone may make such a folder (beside a build
-    // folder in /tmp): without them beside itself it says where it looked; with them, it
-    // runs its own.
+    // The program loads no file of its own at run time, so none that someone else put where
+    // a careless program would look for its parts is ever run: not beside the program, not
+    // in ../lib/ats-report (the installed layout, which anyone may make beside a build folder
+    // in /tmp), not in the working folder. The window, a PDF and a workbook all run.
     void ownFilesOnlyFromTheProgramsPlace_data()
     {
-        QTest::addColumn<QStringList>("beside"); // the build tree's files copied beside the program
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("stderrHas"); // "DIR" stands for the program's folder
+        QTest::addColumn<QString>("stderrHas");
         const QStringList week{QStringLiteral("report"), QStringLiteral("--from"), QStringLiteral("03.12.2001"),
                                QStringLiteral("--to"), QStringLiteral("09.12.2001")};
-        const QStringList window{QStringLiteral("--bogus")};
-        const QStringList pdf = week + QStringList{QStringLiteral("--pdf"), QStringLiteral("PDF")};
-        const QStringList own{QStringLiteral("libats-report-window.so"), QStringLiteral("ats-report-documents"),
-                              QStringLiteral("libats-report-charts.so"), QStringLiteral("libats-report-preview.so")};
-        QTest::newRow("window, none beside") << QStringList() << window << 1
-                                             << "окно программы открыть нельзя: не загружается DIR/libats-report-window.so";
-        QTest::newRow("PDF, none beside") << QStringList() << pdf << 1
-                                          << "PDF и книгу Excel пишет DIR/ats-report-documents, а он не запускается";
-        QTest::newRow("xlsx, none beside") << QStringList() << week + QStringList{"--xlsx", "-"} << 1
-                                           << "PDF и книгу Excel пишет DIR/ats-report-documents, а он не запускается";
-        QTest::newRow("window, its own beside") << own << window << 2 << "unknown argument --bogus";
-        QTest::newRow("PDF, its own beside") << own << pdf << 0 << QString();
+        QTest::newRow("window") << QStringList{QStringLiteral("--bogus")} << 2 << "unknown argument --bogus";
+        QTest::newRow("PDF") << week + QStringList{QStringLiteral("--pdf"), QStringLiteral("PDF")} << 0 << QString();
+        QTest::newRow("xlsx") << week + QStringList{QStringLiteral("--xlsx"), QStringLiteral("-")} << 0 << QString();
     }
 
     void ownFilesOnlyFromTheProgramsPlace()
     {
-        QFETCH(QStringList, beside);
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, stderrHas);
         QTemporaryDir dir;
         const QString build = dir.filePath(QStringLiteral("build"));
-        const QString planted = dir.filePath(QStringLiteral("lib/ats-report"));
-        QVERIFY(QDir().mkpath(build) && QDir().mkpath(planted));
-        for (const QString &file : beside + QStringList{QStringLiteral("ats-report")}) {
-            QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/") + file, build + QLatin1Char('/') + file));
-            QFile::setPermissions(build + QLatin1Char('/') + file,
-                                  QFile::permissions(build + QLatin1Char('/') + file) | QFileDevice::ExeOwner);
-        }
-        // Every module a program of ours loads, and the documents program, planted.
+        const QString lib = dir.filePath(QStringLiteral("lib/ats-report"));
+        const QString work = dir.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(build) && QDir().mkpath(lib) && QDir().mkpath(work));
+        const QString program = build + QStringLiteral("/ats-report");
+        QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/ats-report"), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        // Under every name a part of the program ever had, in each of those places.
         const QString marker = dir.filePath(QStringLiteral("planted-ran"));
-        for (const char *module : {"libats-report-window.so", "libats-report-charts.so", "libats-report-preview.so"})
-            QVERIFY(QFile::copy(QStringLiteral(ATS_PLANTED_MODULE), planted + QLatin1Char('/') + QLatin1String(module)));
-        QFile documents(planted + QStringLiteral("/ats-report-documents"));
-        QVERIFY(documents.open(QIODevice::WriteOnly));
-        documents.write("#!/bin/sh\n: >\"$ATS_PLANTED_MARKER\"\nexit 0\n");
-        documents.close();
-        QVERIFY(documents.setPermissions(documents.permissions() | QFileDevice::ExeOwner));
+        for (const QString &folder : {build, lib, work}) {
+            for (const char *module : {"libats-report-window.so", "libats-report-charts.so", "libats-report-preview.so"})
+                QVERIFY(QFile::copy(QStringLiteral(ATS_PLANTED_MODULE), folder + QLatin1Char('/') + QLatin1String(module)));
+            QFile documents(folder + QStringLiteral("/ats-report-documents"));
+            QVERIFY(documents.open(QIODevice::WriteOnly));
+            documents.write("#!/bin/sh\n: >\"$ATS_PLANTED_MARKER\"\nexit 0\n");
+            documents.close();
+            QVERIFY(documents.setPermissions(documents.permissions() | QFileDevice::ExeOwner));
+        }
 
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         args.replaceInStrings(QRegularExpression(QStringLiteral("^PDF$")), pdf);
@@ -1131,12 +1108,20 @@ private slots:
         env.insert(QStringLiteral("ATS_PLANTED_MARKER"), marker);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-        const RawRun r = runSetUp(build + QStringLiteral("/ats-report"), args, env);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work);
+        p.start(program, args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const QByteArray out = p.readAllStandardOutput();
         QVERIFY2(!QFileInfo::exists(marker), "a planted file was run");
-        QCOMPARE(r.status, status);
-        QVERIFY2(r.err.contains(stderrHas.replace(QStringLiteral("DIR"), build)), qPrintable(r.err));
+        QCOMPARE(p.exitCode(), status);
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
         if (args.contains(pdf))
-            QCOMPARE(QFileInfo::exists(pdf), status == 0);
+            QVERIFY(QFileInfo(pdf).size() > 0);
+        if (args.contains(QStringLiteral("--xlsx")))
+            QVERIFY(out.startsWith("PK"));
     }
 
     // Under cron (no session, so no XDG_RUNTIME_DIR) a PDF that is written says nothing on
@@ -1265,41 +1250,33 @@ private slots:
             QVERIFY(!QFileInfo::exists(out));
     }
 
-    // The window as users start it loads the charts' module, and Qt Charts with it, once it
-    // is shown, and nothing of the print preview until it prints; without the charts' module
-    // beside the window's it still opens, and says why its chart is missing.
-    void windowLoadsItsCharts_data()
+    // The window as users start it builds its chart once it is shown, and nothing of the print
+    // preview until it prints: the program's first calls of the chart view's and the preview's
+    // constructors, which the dynamic loader binds as they are made (data is bound at load).
+    void windowBuildsItsChart()
     {
-        QTest::addColumn<bool>("withModule");
-        QTest::newRow("installed") << true;
-        QTest::newRow("module missing") << false;
-    }
-
-    void windowLoadsItsCharts()
-    {
-        QFETCH(bool, withModule);
-        QTemporaryDir dir;
-        QString program = QStringLiteral(ATS_BINARY_DIR "/ats-report");
-        if (!withModule) {
-            // The build tree's layout, the window's module beside the program, and nothing else.
-            program = dir.filePath(QStringLiteral("ats-report"));
-            for (const char *file : {"ats-report", "libats-report-window.so"})
-                QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/") + QLatin1String(file),
-                                    dir.filePath(QLatin1String(file))));
-            QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
-        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("bindings"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(program, {QStringLiteral("--config"), m_ini});
+        p.start(QStringLiteral(ATS_BINARY_DIR "/ats-report"), {QStringLiteral("--config"), m_ini});
         QVERIFY(p.waitForStarted());
+        // "binding file PROGRAM [0] to LIBRARY [0]: normal symbol `NAME' ..."
+        const auto programCalls = [](const QString &err, const char *library, const char *symbol) {
+            const QString from = QStringLiteral("/ats-report [0] to ");
+            const QString name = QLatin1Char('`') + QLatin1String(symbol);
+            for (const QStringView line : QStringView(err).split(QLatin1Char('\n'))) {
+                if (line.contains(from) && line.contains(QLatin1String(library)) && line.contains(name))
+                    return true;
+            }
+            return false;
+        };
         QString err;
-        const QString awaited = withModule ? QStringLiteral("libQt6Charts.so.6") : QStringLiteral("График не строится");
         QElapsedTimer waited;
         waited.start();
-        while (!err.contains(awaited) && p.state() == QProcess::Running && waited.elapsed() < 30000) {
+        while (!programCalls(err, "libQt6Charts.so.6", "_ZN10QChartViewC") && p.state() == QProcess::Running &&
+               waited.elapsed() < 30000) {
             p.waitForReadyRead(200);
             err += QString::fromLocal8Bit(p.readAllStandardError());
         }
@@ -1307,23 +1284,9 @@ private slots:
         p.kill();
         p.waitForFinished();
         QVERIFY2(running, qPrintable(err.right(2000)));
-        const QStringList loaded = loadedLibraries(err);
-        const int window = int(loaded.indexOf(QStringLiteral("libats-report-window.so")));
-        QVERIFY2(window >= 0, qPrintable(loaded.join(' ')));
-        if (withModule) {
-            // Loaded by the window, after everything the window itself loads.
-            const int charts = int(loaded.indexOf(QStringLiteral("libats-report-charts.so")));
-            QVERIFY2(charts > window && loaded.indexOf(QStringLiteral("libQt6Charts.so.6")) > window,
-                     qPrintable(loaded.join(' ')));
-            QVERIFY2(!loaded.contains(QStringLiteral("libQt6PrintSupport.so.6")) &&
-                         !loaded.contains(QStringLiteral("libats-report-preview.so")),
-                     qPrintable(loaded.join(' ')));
-        } else {
-            QVERIFY2(err.contains(QStringLiteral("ats-report: График не строится: не загружается ") + dir.path() +
-                                  QStringLiteral("/libats-report-charts.so")),
-                     qPrintable(err.right(2000)));
-            QVERIFY(!loaded.contains(QStringLiteral("libQt6Charts.so.6")));
-        }
+        QVERIFY2(programCalls(err, "libQt6Charts.so.6", "_ZN10QChartViewC"), qPrintable(err.right(2000)));
+        QVERIFY(!programCalls(err, "libQt6PrintSupport.so.6", "_ZN19QPrintPreviewWidgetC"));
+        QVERIFY(!err.contains(QStringLiteral("График не строится")));
     }
 
     // Without a display the window says so and ends with status 1, where Qt would abort.
@@ -1375,8 +1338,8 @@ private slots:
         QTest::addColumn<QByteArray>("option");
         QTest::addColumn<QByteArray>("sniff"); // how the written file begins
         QTest::newRow("csv") << QByteArray("--csv") << QByteArray("H");
-        QTest::newRow("pdf, by the documents program") << QByteArray("--pdf") << QByteArray("%PDF");
-        QTest::newRow("xlsx, by the documents program") << QByteArray("--xlsx") << QByteArray("PK");
+        QTest::newRow("pdf") << QByteArray("--pdf") << QByteArray("%PDF");
+        QTest::newRow("xlsx") << QByteArray("--xlsx") << QByteArray("PK");
     }
 
     void namesKeptAsGiven()

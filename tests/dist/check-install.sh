@@ -2,7 +2,7 @@
 # Installs the build into a temporary prefix and checks what a Debian desktop expects of
 # it: the files in their places, a valid desktop entry and AppStream metainfo, man pages
 # that render without warnings and document every option, and installed programs that
-# find their demo database in the user's data folder and their own files in their own place.
+# find their demo database in the user's data folder and load no file of their own at run time.
 #   check-install.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -20,7 +20,9 @@ for f in bin/ats-report bin/ats-demo-db \
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -f "$prefix/lib/ats-report/ats_functions.so" ] || fail "not installed: lib/ats-report/ats_functions.so"
-[ -f "$prefix/lib/ats-report/libats-report-window.so" ] || fail "not installed: lib/ats-report/libats-report-window.so"
+# One program: nothing of it is installed beside the SQL functions.
+extra="$(find "$prefix/lib/ats-report" -mindepth 1 ! -name ats_functions.so)"
+[ -z "$extra" ] || fail "installed in lib/ats-report: $extra"
 examples="$prefix/share/doc/ats-report/examples"
 for f in ats-report-weekly.service ats-report-weekly.timer; do
   [ -f "$examples/$f" ] || fail "not installed: share/doc/ats-report/examples/$f"
@@ -62,7 +64,7 @@ while read -r o; do
   documents "$tmp/ats-demo-db.1" "$o" || fail "ats-demo-db.1 does not document $o"
 done <"$tmp/demo.opts"
 
-# The installed program finds its window's module: the window's own argument check answers.
+# The installed program opens its window: the window's own argument check answers.
 set +e
 out="$("$prefix/bin/ats-report" --bogus 2>&1)"; rc=$?
 set -e
@@ -78,33 +80,38 @@ mkdir -p "$(dirname "$demo")"
 "$prefix/bin/ats-demo-db" --output "$demo" --days 3 --today 20.12.2026 >/dev/null 2>&1
 out="$("$prefix/bin/ats-report" report --kind day --from 01.12.2001 --to 31.12.2001 --end-of-day)"
 [[ "$out" == *"Всего отобрано записей: 31"* ]] || fail "report on the user's demo file: '$out'"
-# The installed program runs the documents program from its installed place, also when the
-# tree is installed under DESTDIR.
+# The installed program writes a PDF and a workbook, also when the tree is installed under
+# DESTDIR.
 week=(report --kind day --from 01.12.2001 --to 31.12.2001 --end-of-day)
-"$prefix/bin/ats-report" "${week[@]}" --pdf "$tmp/r.pdf" >/dev/null
+"$prefix/bin/ats-report" "${week[@]}" --pdf "$tmp/r.pdf" --xlsx "$tmp/r.xlsx" >/dev/null
 [ "$(head -c 5 "$tmp/r.pdf")" = "%PDF-" ] || fail "the installed program wrote no PDF"
+[ "$(head -c 2 "$tmp/r.xlsx")" = "PK" ] || fail "the installed program wrote no workbook"
 DESTDIR="$tmp/dest" cmake --install "$build" --prefix /usr >/dev/null
 "$tmp/dest/usr/bin/ats-report" "${week[@]}" --pdf "$tmp/d.pdf" >/dev/null
 [ "$(head -c 5 "$tmp/d.pdf")" = "%PDF-" ] || fail "the program installed under DESTDIR wrote no PDF"
 
-# It looks for its own files there only: with them gone, a module and a documents program
-# put beside it are never run, and it names the place it looked in.
+# It loads no file of its own: modules and a documents program put where its parts once were,
+# beside it and in lib/ats-report, are never run, and the window, a PDF and a workbook work.
 marker="$tmp/planted-ran"
-mv "$prefix/lib/ats-report" "$tmp/own"
-cp "$build/tests/libtst_planted_module.so" "$prefix/bin/libats-report-window.so"
-printf '#!/bin/sh\n: >"%s"\n' "$marker" >"$prefix/bin/ats-report-documents"
-chmod +x "$prefix/bin/ats-report-documents"
+planted=(libats-report-window.so libats-report-charts.so libats-report-preview.so)
+for d in "$prefix/bin" "$prefix/lib/ats-report"; do
+  for m in "${planted[@]}"; do cp "$build/tests/libtst_planted_module.so" "$d/$m"; done
+  printf '#!/bin/sh\n: >"%s"\n' "$marker" >"$d/ats-report-documents"
+  chmod +x "$d/ats-report-documents"
+done
 set +e
 window="$(ATS_PLANTED_MARKER="$marker" "$prefix/bin/ats-report" --bogus 2>&1)"; window_rc=$?
-documents="$("$prefix/bin/ats-report" "${week[@]}" --pdf "$tmp/p.pdf" 2>&1)"; documents_rc=$?
+ATS_PLANTED_MARKER="$marker" "$prefix/bin/ats-report" "${week[@]}" --pdf "$tmp/p.pdf" --xlsx "$tmp/p.xlsx" >/dev/null 2>&1
+documents_rc=$?
 set -e
-[ ! -e "$marker" ] || fail "the installed program ran a file from beside itself"
-[ "$window_rc" -eq 1 ] && [[ "$window" == *"не загружается $prefix/lib/ats-report/libats-report-window.so"* ]] \
-  || fail "without its window's module: status $window_rc, '$window'"
-[ "$documents_rc" -eq 1 ] && [[ "$documents" == *"пишет $prefix/lib/ats-report/ats-report-documents, а он не запускается"* ]] \
-  || fail "without its documents program: status $documents_rc, '$documents'"
-rm "$prefix/bin/libats-report-window.so" "$prefix/bin/ats-report-documents"
-mv "$tmp/own" "$prefix/lib/ats-report"
+[ ! -e "$marker" ] || fail "the installed program ran a file planted where its parts once were"
+[ "$window_rc" -eq 2 ] && [[ "$window" == *"unknown argument --bogus"* ]] \
+  || fail "with planted files, the window: status $window_rc, '$window'"
+[ "$documents_rc" -eq 0 ] && [ "$(head -c 5 "$tmp/p.pdf")" = "%PDF-" ] && [ "$(head -c 2 "$tmp/p.xlsx")" = "PK" ] \
+  || fail "with planted files, the PDF and the workbook: status $documents_rc"
+for d in "$prefix/bin" "$prefix/lib/ats-report"; do
+  (cd "$d" && rm "${planted[@]}" ats-report-documents)
+done
 
 # The Debian package, made from the same build in a folder of its own: the license and the
 # changelog where Debian looks for them, the libraries' packages among its dependencies, and

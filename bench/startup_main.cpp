@@ -1,0 +1,28 @@
+// The window's start as the program makes it (app/main.cpp), up to its first paint, or with
+// `--complete` first up to the chart drawn after it; the clock printed at each stage.
+#include "app/WindowStartup.h"
+#include "bench/StageClock.h"
+#include "data/LocalPath.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    printStageClock("main");
+    const bool complete = argc > 1 && std::strcmp(argv[1], "--complete") == 0;
+    if (complete) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    QApplication app(argc, argv);
+    printStageClock("application");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << LocalPath::fromBytes(argv[i]);
+    return WindowStartup::run(app, args, complete ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown,
+                              printStageClock);
+}
