@@ -1,8 +1,8 @@
-#include "app/DocumentWriters.h"
-#include "app/ReportCommand.h"
-#include "app/Startup.h"
-#include "app/TrafficCommand.h"
-#include "app/WindowStartup.h"
+#include "app/headless/DocumentWriters.h"
+#include "app/headless/ReportCommand.h"
+#include "app/headless/Startup.h"
+#include "app/headless/TrafficCommand.h"
+#include "app/window/WindowStartup.h"
 #include "data/LocalPath.h"
 #include "data/OutputFile.h"
 

@@ -22,12 +22,12 @@
 #include "StageClock.h"
 #include "StepRows.h"
 
-#include "app/TForm1.h"
+#include "app/window/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/SqliteFunctions.h"
 #include "data/TDMC.h"
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 #include "print/MemoryDataSet.h"
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
@@ -40,7 +40,7 @@
 #include "report/StatementBuilder.h"
 #include "report/traffic/TrafficRun.h"
 
-#include "app/DateEdit.h"
+#include "app/window/DateEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The window's start as the program makes it (app/main.cpp), up to its first paint, or with
 // `--complete` first up to the chart drawn after it; the clock printed at each stage.
-#include "app/WindowStartup.h"
+#include "app/window/WindowStartup.h"
 #include "bench/StageClock.h"
 #include "data/LocalPath.h"
 

@@ -1,6 +1,6 @@
 #include "print/TextLayout.h"
 
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "data/OutputFile.h"
 #include "print/Report.h"
 #include "print/gui/PreparationProgress.h"
-#include "print/gui/PreviewParts.h"
+#include "print/preview/PreviewParts.h"
 
 namespace ReportViewer {
 

@@ -1,5 +1,5 @@
-// The print preview as the window reaches it (print/gui/PreviewParts.h).
-#include "print/gui/PreviewParts.h"
+// The print preview as the window reaches it (print/preview/PreviewParts.h).
+#include "print/preview/PreviewParts.h"
 
 #include "print/preview/ReportPreviewDialog.h"
 

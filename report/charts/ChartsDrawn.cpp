@@ -1,6 +1,6 @@
 // The charts drawn with Qt Charts: the window's chart of the result rows and the traffic
-// analysis's chart (report/gui/ChartParts.h).
-#include "report/gui/ChartParts.h"
+// analysis's chart (report/charts/ChartParts.h).
+#include "report/charts/ChartParts.h"
 
 #include "report/ChartScale.h"
 #include "report/DateAxisTicks.h"

@@ -1,6 +1,6 @@
 #include "report/gui/ResultChart.h"
 
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 
 #include "report/ChartScale.h"
 #include "data/ResultQuery.h"

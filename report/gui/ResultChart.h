@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/ChartScale.h"
-#include "report/gui/ChartParts.h"
+#include "report/charts/ChartParts.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,8 +1,8 @@
 // Bad operator input, as typed into the window and given to the headless command: every
 // case ends in a correct result or an error that names the field, the statement text
 // never carries the input, and the next report still works.
-#include "app/DateEdit.h"
-#include "app/TForm1.h"
+#include "app/window/DateEdit.h"
+#include "app/window/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"

@@ -1,4 +1,4 @@
-#include "app/DateEdit.h"
+#include "app/window/DateEdit.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

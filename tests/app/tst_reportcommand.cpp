@@ -1,5 +1,5 @@
-#include "app/DateEdit.h"
-#include "app/TForm1.h"
+#include "app/window/DateEdit.h"
+#include "app/window/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"

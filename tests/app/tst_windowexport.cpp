@@ -1,7 +1,7 @@
-#include "app/DateEdit.h"
-#include "app/TForm1.h"
-#include "app/TableSaver.h"
-#include "app/TrafficDialog.h"
+#include "app/window/DateEdit.h"
+#include "app/window/TForm1.h"
+#include "app/window/TableSaver.h"
+#include "app/window/TrafficDialog.h"
 #include "data/TDMC.h"
 #include "report/CsvWriter.h"
 

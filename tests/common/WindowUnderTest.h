@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "app/TForm1.h"
+#include "app/window/TForm1.h"
 #include "data/TDMC.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Database faults end in a clear message and never in a crash or a hang; start-up faults
 // end the command with status 1, later ones leave the window working. The database file
 // is never written, and the password never shows.
-#include "app/DateEdit.h"
-#include "app/TForm1.h"
+#include "app/window/DateEdit.h"
+#include "app/window/TForm1.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/Settings.h"

@@ -1,6 +1,6 @@
 #include "data/OutputFile.h"
 #include "data/Settings.h"
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 #include "print/MemoryDataSet.h"
 #include "print/PdfExport.h"
 #include "print/Report.h"

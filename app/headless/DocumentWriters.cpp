@@ -1,8 +1,8 @@
-#include "app/DocumentWriters.h"
+#include "app/headless/DocumentWriters.h"
 
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 #include "report/ReportChoices.h"
 
 #include <algorithm>

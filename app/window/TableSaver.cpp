@@ -1,4 +1,4 @@
-#include "app/TableSaver.h"
+#include "app/window/TableSaver.h"
 
 #include "data/ErrorDisplay.h"
 #include "data/OutputFile.h"

@@ -1,4 +1,4 @@
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 
 #include <QFont>
 #include <QFontDatabase>

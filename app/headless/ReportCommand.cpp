@@ -1,7 +1,7 @@
-#include "app/ReportCommand.h"
+#include "app/headless/ReportCommand.h"
 
-#include "app/DocumentWriters.h"
-#include "app/HeadlessCommand.h"
+#include "app/headless/DocumentWriters.h"
+#include "app/headless/HeadlessCommand.h"
 #include "report/TableExport.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "app/TrafficCommand.h"
+#include "app/headless/TrafficCommand.h"
 
-#include "app/DocumentWriters.h"
-#include "app/HeadlessCommand.h"
+#include "app/headless/DocumentWriters.h"
+#include "app/headless/HeadlessCommand.h"
 #include "report/DayNumber.h"
 #include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"

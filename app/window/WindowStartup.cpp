@@ -1,7 +1,7 @@
-#include "app/WindowStartup.h"
+#include "app/window/WindowStartup.h"
 
-#include "app/Startup.h"
-#include "app/TForm1.h"
+#include "app/headless/Startup.h"
+#include "app/window/TForm1.h"
 #include "data/Connector.h"
 #include "data/Settings.h"
 #include "data/TDMC.h"

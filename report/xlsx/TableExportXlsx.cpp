@@ -1,7 +1,7 @@
 #include "report/TableExport.h"
 
 #include "data/ResultGridModel.h"
-#include "report/CNumericLocale.h"
+#include "report/xlsx/CNumericLocale.h"
 #include "data/ResultQuery.h"
 
 #include <QByteArray>

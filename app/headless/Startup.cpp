@@ -1,6 +1,6 @@
-#include "app/Startup.h"
+#include "app/headless/Startup.h"
 
-#include "app/DocumentWriters.h"
+#include "app/headless/DocumentWriters.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/DayHoursWindow.h"
+#include "app/window/DayHoursWindow.h"
 
 #include "data/ErrorDisplay.h"
 #include "data/ResultGridModel.h"
@@ -8,7 +8,7 @@
 #include "print/gui/ReportViewer.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
-#include "report/FontSubstitutes.h"
+#include "print/FontSubstitutes.h"
 #include "report/gui/ResultChart.h"
 
 #include <QGuiApplication>

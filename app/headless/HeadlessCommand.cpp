@@ -1,7 +1,7 @@
-#include "app/HeadlessCommand.h"
+#include "app/headless/HeadlessCommand.h"
 
-#include "app/DocumentWriters.h"
-#include "app/Startup.h"
+#include "app/headless/DocumentWriters.h"
+#include "app/headless/Startup.h"
 #include "data/OutputFile.h"
 #include "report/Clock.h"
 #include "report/DayNumber.h"

@@ -1,4 +1,4 @@
-#include "report/CNumericLocale.h"
+#include "report/xlsx/CNumericLocale.h"
 
 CNumericLocale::CNumericLocale()
 {

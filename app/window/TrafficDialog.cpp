@@ -1,6 +1,6 @@
-#include "app/TrafficDialog.h"
+#include "app/window/TrafficDialog.h"
 
-#include "app/TableSaver.h"
+#include "app/window/TableSaver.h"
 
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
@@ -9,7 +9,7 @@
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/ReportSession.h"
-#include "report/gui/ChartParts.h"
+#include "report/charts/ChartParts.h"
 #include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
