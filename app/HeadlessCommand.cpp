@@ -289,7 +289,7 @@ HeadlessCommand::Status HeadlessCommand::checkOutputs()
 HeadlessCommand::Status HeadlessCommand::connect()
 {
     QString why;
-    if (!m_dmc.load(m_settings, &m_connector, nullptr, &m_errors, &why, TDMC::InitialResult::LeftClosed))
+    if (!m_database.load(m_settings, &m_connector, nullptr, &m_errors, &why, CallDatabase::InitialResult::LeftClosed))
         return failed(why);
     return std::nullopt;
 }
@@ -311,9 +311,9 @@ HeadlessCommand::Status HeadlessCommand::chooseCompany()
 QString HeadlessCommand::holdingsText() const
 {
     QStringList names;
-    const int n = m_dmc.QHoldings->rowCount();
+    const int n = m_database.holdings()->rowCount();
     for (int r = 0; r < n && n <= 10; ++r)
-        names << quoted(m_dmc.QHoldings->value(r, QStringLiteral("NAME")).toString());
+        names << quoted(m_database.holdings()->value(r, QStringLiteral("NAME")).toString());
     if (n == 0)
         return QStringLiteral("there are no holdings");
     if (n <= 10)
