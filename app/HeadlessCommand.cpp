@@ -1,6 +1,5 @@
 #include "app/HeadlessCommand.h"
 
-#include "app/DocumentWriters.h"
 #include "app/Startup.h"
 #include "data/OutputFile.h"
 #include "report/Clock.h"
@@ -360,7 +359,7 @@ HeadlessCommand::Status HeadlessCommand::writeXlsxBook(const TableExport::Book &
 {
     QByteArray bytes;
     QString why;
-    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
+    if (!TableExport::xlsx(book, &bytes, &why))
         return failed(why);
     return writeOutput(m_xlsx, bytes);
 }

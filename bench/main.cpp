@@ -704,7 +704,7 @@ int benchPrint(const QString &file, const QString &outDir)
     }
     PrintReports headless(&copy);
     Report &report = headless.choose(kLongDays.kind);
-    PrintReports::setVariables(report, QString(), QString(), kLongDays.from, kLongDays.to, false);
+    PrintReports::setVariables(report, PageTitle{QString(), QString(), kLongDays.from, kLongDays.to, false});
     const QString pdf = QDir(outDir).filePath(QStringLiteral("days-46000.pdf"));
 
     SampleSet windowMs, headlessPrepareMs, headlessMs;
