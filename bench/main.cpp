@@ -254,7 +254,7 @@ public:
     }
 
     TForm1 *form() const { return m_form.get(); }
-    TDMC *dmc() const { return m_dmc.get(); }
+    CallDatabase *database() const { return m_dmc.get(); }
     QStringList errors() const { return m_errors.shown; }
 
     // The state between two clicks: whatever the last report left to paint is painted, as
@@ -345,7 +345,7 @@ int benchReport(const QString &file, const QString &label, const QString &only)
             window.settle();
             p.time([&] {
                 window.form()->Button2Click();
-                pathRows = window.dmc()->OCIQuery2->rowCount();
+                pathRows = window.database()->result()->rowCount();
             });
             k.time([&] { calls = raw.run(count, company, &countValue); });
             if (r == 0)
@@ -667,7 +667,7 @@ bool openLongDays(Window *window, const QString &file)
     }
     window->choose(kLongDays);
     window->form()->Button2Click();
-    const int rows = window->dmc()->OCIQuery2->rowCount();
+    const int rows = window->database()->result()->rowCount();
     if (rows != 46000 || !window->errors().isEmpty()) {
         fail(QStringLiteral("the result of 01.01.1900-10.12.2025 holds %1 rows, not 46000 %2")
                  .arg(rows)
@@ -685,7 +685,7 @@ int benchPrint(const QString &file, const QString &outDir)
     if (!openLongDays(&window, file))
         return 1;
     TForm1 *form = window.form();
-    ResultQuery *result = window.dmc()->OCIQuery2;
+    ResultQuery *result = window.database()->result();
     int gridMoves = 0;
     QObject::connect(result, &ResultQuery::currentRowChanged, form, [&gridMoves] { ++gridMoves; });
 
@@ -704,7 +704,7 @@ int benchPrint(const QString &file, const QString &outDir)
     }
     PrintReports headless(&copy);
     Report &report = headless.choose(kLongDays.kind);
-    PrintReports::setVariables(report, QString(), QString(), kLongDays.from, kLongDays.to, false);
+    PrintReports::setVariables(report, PageTitle{QString(), QString(), kLongDays.from, kLongDays.to, false});
     const QString pdf = QDir(outDir).filePath(QStringLiteral("days-46000.pdf"));
 
     SampleSet windowMs, headlessPrepareMs, headlessMs;

@@ -45,21 +45,15 @@ Report &PrintReports::choose(int kind)
     return m_reports[fallback];
 }
 
-void PrintReports::setVariables(Report &report, const QString &number, const QString &trunk, const QDate &dateAt,
-                                const QDate &dateTo, bool callCount)
+void PrintReports::setVariables(Report &report, const PageTitle &t)
 {
     // A date box that holds no valid date gives the null date, 30.12.1899.
     const auto date = [](const QDate &d) { return d.isValid() ? d : DayNumber::epoch(); };
-    report.setVariable(QStringLiteral("atNUMBER"), number);
-    report.setVariable(QStringLiteral("atTRUNK"), trunk);
-    report.setVariable(QStringLiteral("atDateAt"), date(dateAt));
-    report.setVariable(QStringLiteral("atDateTo"), date(dateTo));
-    report.setVariable(QStringLiteral("atUNIT"), unitLabel(callCount));
-}
-
-void PrintReports::setVariables(Report &report, const PageTitle &t)
-{
-    setVariables(report, t.calling, t.trunk, t.firstDay, t.lastDay, t.callCount);
+    report.setVariable(QStringLiteral("atNUMBER"), t.calling);
+    report.setVariable(QStringLiteral("atTRUNK"), t.trunk);
+    report.setVariable(QStringLiteral("atDateAt"), date(t.firstDay));
+    report.setVariable(QStringLiteral("atDateTo"), date(t.lastDay));
+    report.setVariable(QStringLiteral("atUNIT"), unitLabel(t.callCount));
 }
 
 Report &PrintReports::titled(const FinishedReport &finished)

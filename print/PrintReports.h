@@ -61,10 +61,8 @@ public:
                                const TrafficResult *earlier, int earlierWeeks, PreparedDocument *document,
                                ReportError *error);
 
-    // The report variables, in the order the print command sets them. `callCount`
-    // gives the unit of the printed figures: calls or minutes.
-    static void setVariables(Report &report, const QString &number, const QString &trunk, const QDate &dateAt,
-                             const QDate &dateTo, bool callCount);
+    // The report variables, in the order the print command sets them. The title's
+    // `callCount` gives the unit of the printed figures: calls or minutes.
     static void setVariables(Report &report, const PageTitle &title);
     static QString unitLabel(bool callCount) { return callCount ? QStringLiteral("зв.") : QStringLiteral("мин."); }
 

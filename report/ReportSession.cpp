@@ -1,20 +1,20 @@
 #include "report/ReportSession.h"
 
 #include "data/ResultQuery.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 
-ReportSession::ReportSession(TDMC *dataModule, ResultQuery *result) : m_dataModule(dataModule), m_result(result)
+ReportSession::ReportSession(CallDatabase *database, ResultQuery *result) : m_database(database), m_result(result)
 {
 }
 
 QVariant ReportSession::companyKey(const QString &name) const
 {
-    return m_dataModule->holdingKey(name);
+    return m_database->holdingKey(name);
 }
 
 QString ReportSession::companyName(const QVariant &key) const
 {
-    return key.isNull() ? QString() : m_dataModule->holdingName(key.toLongLong());
+    return key.isNull() ? QString() : m_database->holdingName(key.toLongLong());
 }
 
 ReportChoices ReportSession::completed(const ReportChoices &choices)
@@ -49,7 +49,7 @@ ReportRun::Outcome ReportSession::execute()
     }
     ReportRun::Outcome out = ReportRun::execute(m_result, m_statement.text(), m_statement.binds, m_choices.callCount);
     if (!out.ran) {
-        m_dataModule->noteError(out.error); // a lost session is logged in again at the next report
+        m_database->noteError(out.error); // a lost session is logged in again at the next report
         return out;
     }
     m_finished = FinishedReport{m_choices, m_statement, out, m_dayCount.caption, PageTitle::of(m_choices)};

@@ -14,7 +14,7 @@
 #include <optional>
 
 class ResultQuery;
-class TDMC;
+class CallDatabase;
 
 // One report from the operator's choices to its finished form, without any window: the
 // choices completed once (day count, time of day, end-of-day rule), their statement written,
@@ -23,9 +23,9 @@ class TDMC;
 class ReportSession
 {
 public:
-    // `dataModule` gives the connection and the holdings lookup; the reports run into
+    // `database` gives the connection and the holdings lookup; the reports run into
     // `result`. Both must outlive the session.
-    ReportSession(TDMC *dataModule, ResultQuery *result);
+    ReportSession(CallDatabase *database, ResultQuery *result);
 
     ResultQuery *result() const { return m_result; }
 
@@ -62,7 +62,7 @@ public:
     TableExport::Book book() const;
 
 private:
-    TDMC *m_dataModule;
+    CallDatabase *m_database;
     ResultQuery *m_result;
     ReportChoices m_choices;
     Statement m_statement;

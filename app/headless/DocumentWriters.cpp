@@ -2,39 +2,12 @@
 
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
-#include "print/FontSubstitutes.h"
+#include "report/FinishedReport.h"
 #include "report/ReportChoices.h"
 
 #include <algorithm>
 
 namespace {
-
-bool reportPdf(ResultQuery *rows, const ReportChoices &c, const QDate &firstDay, const QDate &lastDay,
-               QByteArray *bytes, QString *error)
-{
-    PrintReports reports(rows);
-    Report &report = reports.choose(c.kind);
-    PrintReports::setVariables(report, c.calling, c.trunk, firstDay, lastDay, c.callCount);
-    PreparedDocument document;
-    ReportError re;
-    if (!reports.loadError.isEmpty() || !report.prepare(&document, &re)) {
-        *error = reports.loadError.isEmpty() ? re.text() : reports.loadError;
-        return false;
-    }
-    return renderPdf(document, bytes, error);
-}
-
-bool trafficPdf(const ReportChoices &c, const TrafficResult &result, const TrafficResult *earlier, int compareWeeks,
-                QByteArray *bytes, QString *error)
-{
-    PreparedDocument document;
-    ReportError re;
-    if (!PrintReports::prepareTraffic(c, result, earlier, compareWeeks, &document, &re)) {
-        *error = re.text();
-        return false;
-    }
-    return renderPdf(document, bytes, error);
-}
 
 bool asksFor(const QStringList &args, std::initializer_list<const char *> options)
 {
@@ -52,10 +25,29 @@ bool asksFor(const QStringList &args, std::initializer_list<const char *> option
 
 } // namespace
 
-const DocumentWriters &DocumentWriters::installed()
+bool DocumentWriters::reportPdf(ResultQuery *rows, const FinishedReport &finished, QByteArray *bytes, QString *error)
 {
-    static const DocumentWriters writers = {&TableExport::xlsx, &::reportPdf, &::trafficPdf, &installFontSubstitutes};
-    return writers;
+    PrintReports reports(rows);
+    Report &report = reports.titled(finished);
+    PreparedDocument document;
+    ReportError re;
+    if (!reports.loadError.isEmpty() || !report.prepare(&document, &re)) {
+        *error = reports.loadError.isEmpty() ? re.text() : reports.loadError;
+        return false;
+    }
+    return renderPdf(document, bytes, error);
+}
+
+bool DocumentWriters::trafficPdf(const ReportChoices &c, const TrafficResult &result, const TrafficResult *earlier,
+                                 int compareWeeks, QByteArray *bytes, QString *error)
+{
+    PreparedDocument document;
+    ReportError re;
+    if (!PrintReports::prepareTraffic(c, result, earlier, compareWeeks, &document, &re)) {
+        *error = re.text();
+        return false;
+    }
+    return renderPdf(document, bytes, error);
 }
 
 bool DocumentWriters::asksForPdf(const QStringList &args)

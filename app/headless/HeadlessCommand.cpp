@@ -1,6 +1,5 @@
 #include "app/headless/HeadlessCommand.h"
 
-#include "app/headless/DocumentWriters.h"
 #include "app/headless/Startup.h"
 #include "data/OutputFile.h"
 #include "report/Clock.h"
@@ -289,7 +288,7 @@ HeadlessCommand::Status HeadlessCommand::checkOutputs()
 HeadlessCommand::Status HeadlessCommand::connect()
 {
     QString why;
-    if (!m_dmc.load(m_settings, &m_connector, nullptr, &m_errors, &why, TDMC::InitialResult::LeftClosed))
+    if (!m_database.load(m_settings, &m_connector, nullptr, &m_errors, &why, CallDatabase::InitialResult::LeftClosed))
         return failed(why);
     return std::nullopt;
 }
@@ -311,9 +310,9 @@ HeadlessCommand::Status HeadlessCommand::chooseCompany()
 QString HeadlessCommand::holdingsText() const
 {
     QStringList names;
-    const int n = m_dmc.QHoldings->rowCount();
+    const int n = m_database.holdings()->rowCount();
     for (int r = 0; r < n && n <= 10; ++r)
-        names << quoted(m_dmc.QHoldings->value(r, QStringLiteral("NAME")).toString());
+        names << quoted(m_database.holdings()->value(r, QStringLiteral("NAME")).toString());
     if (n == 0)
         return QStringLiteral("there are no holdings");
     if (n <= 10)
@@ -360,7 +359,7 @@ HeadlessCommand::Status HeadlessCommand::writeXlsxBook(const TableExport::Book &
 {
     QByteArray bytes;
     QString why;
-    if (!DocumentWriters::installed().xlsx(book, &bytes, &why))
+    if (!TableExport::xlsx(book, &bytes, &why))
         return failed(why);
     return writeOutput(m_xlsx, bytes);
 }

@@ -3,7 +3,7 @@
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/Settings.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 #include "report/ReportChoices.h"
 #include "report/ReportSession.h"
 #include "report/Statement.h"
@@ -120,8 +120,8 @@ protected:
     ConnectionSettings m_settings;
     StderrErrors m_errors;
     SqlConnector m_connector;
-    TDMC m_dmc;
-    ReportSession m_session{&m_dmc, m_dmc.OCIQuery2};
+    CallDatabase m_database;
+    ReportSession m_session{&m_database, m_database.result()};
     QByteArray m_stdout; // what goes to standard output, written at the end in one checked write
 
 private:

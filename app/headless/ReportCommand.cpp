@@ -94,11 +94,9 @@ Command::Status Command::writePdf()
 {
     if (m_pdf.isEmpty())
         return std::nullopt;
-    const FinishedReport &report = *m_session.finished();
     QByteArray bytes;
     QString why;
-    if (!DocumentWriters::installed().reportPdf(m_session.result(), report.choices, report.title.firstDay,
-                                                report.title.lastDay, &bytes, &why))
+    if (!DocumentWriters::reportPdf(m_session.result(), *m_session.finished(), &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

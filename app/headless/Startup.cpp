@@ -1,6 +1,6 @@
 #include "app/headless/Startup.h"
 
-#include "app/headless/DocumentWriters.h"
+#include "print/FontSubstitutes.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -81,8 +81,8 @@ void Startup::setUpLocaleAndFonts()
         qputenv("NLS_LANG", "RUSSIAN_RUSSIA.AL32UTF8");
     // Fonts are for a GUI application: the window, or a command writing a PDF.
     QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->inherits("QGuiApplication") && DocumentWriters::installed().setUpFonts)
-        DocumentWriters::installed().setUpFonts();
+    if (app && app->inherits("QGuiApplication"))
+        installFontSubstitutes();
     // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once.
     static bool translated = false;
     if (!translated && QCoreApplication::instance()) {

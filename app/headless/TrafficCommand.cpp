@@ -173,8 +173,8 @@ Command::Status Command::writePdf()
     // The page the window's "Анализ нагрузки…" prints, from the same figures.
     QByteArray bytes;
     QString why;
-    if (!DocumentWriters::installed().trafficPdf(m_choices, m_result, m_earlier ? &*m_earlier : nullptr,
-                                                 m_earlier ? m_compareWeeks : 0, &bytes, &why))
+    if (!DocumentWriters::trafficPdf(m_choices, m_result, m_earlier ? &*m_earlier : nullptr,
+                                     m_earlier ? m_compareWeeks : 0, &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

@@ -2,7 +2,7 @@
 
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -144,16 +144,16 @@ inline RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(),
                   QString::fromUtf8(p.readAllStandardError())};
 }
 
-// Loads the data module on an embedded file the way the program does; *fatal says why not.
-inline bool loadEmbedded(TDMC &dmc, const QString &file, ErrorDisplay *errors, QString *fatal)
+// Loads the call database on an embedded file the way the program does; *fatal says why not.
+inline bool loadEmbedded(CallDatabase &db, const QString &file, ErrorDisplay *errors, QString *fatal)
 {
     ConnectionSettings s;
     s.database = file;
-    static SqlConnector connector; // the data module keeps using it
-    return dmc.load(s, &connector, nullptr, errors, fatal);
+    static SqlConnector connector; // the call database keeps using it
+    return db.load(s, &connector, nullptr, errors, fatal);
 }
 
-// The program's default connection closed and forgotten, so that the next data module
+// The program's default connection closed and forgotten, so that the next call database
 // opens its own.
 inline void dropDefaultConnection()
 {

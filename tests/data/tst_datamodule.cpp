@@ -3,7 +3,7 @@
 #include "data/LoginPrompt.h"
 #include "data/OracleLogin.h"
 #include "data/Settings.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 
 #include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
@@ -102,44 +102,44 @@ private slots:
         fx.addCall(QStringLiteral("2001-12-09 11:00:00"), 100, 0); // a Sunday: left out
         fx.addCall(QStringLiteral("2001-12-04 11:00:00"), 100, 0, 2); // another holding
 
-        TDMC dmc;
+        CallDatabase db;
         SqlConnector c;
         RecordingErrors errors;
         QString fatal;
-        QVERIFY2(dmc.load(embedded(fx.path()), &c, nullptr, &errors, &fatal), qPrintable(fatal));
+        QVERIFY2(db.load(embedded(fx.path()), &c, nullptr, &errors, &fatal), qPrintable(fatal));
         QVERIFY(errors.shown.isEmpty());
-        QVERIFY(dmc.QTRN->isOpen() && dmc.OCIQuery2->isOpen() && dmc.QHoldings->isOpen());
+        QVERIFY(db.trunkRoutes()->isOpen() && db.result()->isOpen() && db.holdings()->isOpen());
 
         QStringList trunks;
-        for (int r = 0; r < dmc.QTRN->rowCount(); ++r)
-            trunks << dmc.QTRN->value(r, 0).toString();
+        for (int r = 0; r < db.trunkRoutes()->rowCount(); ++r)
+            trunks << db.trunkRoutes()->value(r, 0).toString();
         trunks.sort();
         QCOMPARE(trunks, (QStringList{QString(), QStringLiteral("10"), QStringLiteral("20")}));
 
         // SQLite names a plain column as the table declares it; Oracle in upper case.
-        QCOMPARE(dmc.OCIQuery2->columnNames().join(',').toUpper(), QStringLiteral("CDATE,I,TMI,O,TMO"));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
-        QCOMPARE(dmc.OCIQuery2->value(0, 0), QVariant(QDate(2001, 12, 3)));
-        QCOMPARE(dmc.OCIQuery2->value(0, 1).toDouble(), 62.08);
-        QCOMPARE(dmc.OCIQuery2->value(0, 2).toString(), QStringLiteral("01:02:05"));
-        QCOMPARE(dmc.OCIQuery2->value(0, 4).toString(), QStringLiteral("00:02:01"));
+        QCOMPARE(db.result()->columnNames().join(',').toUpper(), QStringLiteral("CDATE,I,TMI,O,TMO"));
+        QCOMPARE(db.result()->rowCount(), 1);
+        QCOMPARE(db.result()->value(0, 0), QVariant(QDate(2001, 12, 3)));
+        QCOMPARE(db.result()->value(0, 1).toDouble(), 62.08);
+        QCOMPARE(db.result()->value(0, 2).toString(), QStringLiteral("01:02:05"));
+        QCOMPARE(db.result()->value(0, 4).toString(), QStringLiteral("00:02:01"));
 
-        QCOMPARE(dmc.holdingName(1), QStringLiteral("ООО «Связь»"));
-        QCOMPARE(dmc.holdingKey(QStringLiteral("ооо «связь»")), QVariant(1LL));
-        QVERIFY(dmc.holdingKey(QStringLiteral("нет такой")).isNull());
+        QCOMPARE(db.holdingName(1), QStringLiteral("ООО «Связь»"));
+        QCOMPARE(db.holdingKey(QStringLiteral("ооо «связь»")), QVariant(1LL));
+        QVERIFY(db.holdingKey(QStringLiteral("нет такой")).isNull());
     }
 
     void initialStatementWithoutRows()
     {
         FixtureDb fx;
         fx.addStandardLists();
-        TDMC dmc;
+        CallDatabase db;
         SqlConnector c;
         QString fatal;
-        QVERIFY2(dmc.load(embedded(fx.path()), &c, nullptr, nullptr, &fatal), qPrintable(fatal));
-        QCOMPARE(dmc.OCIQuery2->columnNames().join(',').toUpper(), QStringLiteral("CDATE,I,TMI,O,TMO"));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 0);
-        QVERIFY(dmc.holdingName(7).isEmpty());
+        QVERIFY2(db.load(embedded(fx.path()), &c, nullptr, nullptr, &fatal), qPrintable(fatal));
+        QCOMPARE(db.result()->columnNames().join(',').toUpper(), QStringLiteral("CDATE,I,TMI,O,TMO"));
+        QCOMPARE(db.result()->rowCount(), 0);
+        QVERIFY(db.holdingName(7).isEmpty());
     }
 
     // A command without a window leaves the result query closed: the stored initial
@@ -149,27 +149,27 @@ private slots:
     {
         FixtureDb fx(QStringList{QStringLiteral("v_ats_2")});
         fx.addStandardLists();
-        TDMC dmc;
+        CallDatabase db;
         SqlConnector c;
         RecordingErrors errors;
         QString fatal;
-        QVERIFY2(dmc.load(embedded(fx.path()), &c, nullptr, &errors, &fatal, TDMC::InitialResult::LeftClosed),
+        QVERIFY2(db.load(embedded(fx.path()), &c, nullptr, &errors, &fatal, CallDatabase::InitialResult::LeftClosed),
                  qPrintable(fatal));
         QVERIFY(errors.shown.isEmpty());
-        QVERIFY(dmc.QTRN->isOpen());
-        QVERIFY(dmc.QHoldings->isOpen());
-        QVERIFY(!dmc.OCIQuery2->isOpen());
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 0);
-        QCOMPARE(dmc.holdingName(1), QStringLiteral("ООО «Связь»"));
-        // DataModuleCreate, run again, keeps it closed too.
-        dmc.DataModuleCreate();
-        QVERIFY(!dmc.OCIQuery2->isOpen());
+        QVERIFY(db.trunkRoutes()->isOpen());
+        QVERIFY(db.holdings()->isOpen());
+        QVERIFY(!db.result()->isOpen());
+        QCOMPARE(db.result()->rowCount(), 0);
+        QCOMPARE(db.holdingName(1), QStringLiteral("ООО «Связь»"));
+        // openQueries(), run again, keeps it closed too.
+        db.openQueries();
+        QVERIFY(!db.result()->isOpen());
         QVERIFY(errors.shown.isEmpty());
 
-        dmc.OCIQuery2->setSql(QStringLiteral("select count(*) from vedun_holding"));
+        db.result()->setSql(QStringLiteral("select count(*) from vedun_holding"));
         DbError e;
-        QVERIFY2(dmc.OCIQuery2->open(&e), qPrintable(e.text()));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
+        QVERIFY2(db.result()->open(&e), qPrintable(e.text()));
+        QCOMPARE(db.result()->rowCount(), 1);
     }
 
     void startUpFailures_data()
@@ -198,10 +198,10 @@ private slots:
             fx.addStandardLists();
         ConnectionSettings s = embedded(missingFile ? fx.dir() + QStringLiteral("/nothing.db") : fx.path());
         s.driver = driver;
-        TDMC dmc;
+        CallDatabase db;
         SqlConnector c;
         QString fatal;
-        QVERIFY(!dmc.load(s, &c, nullptr, nullptr, &fatal));
+        QVERIFY(!db.load(s, &c, nullptr, nullptr, &fatal));
         QVERIFY2(fatal.contains(message), qPrintable(fatal));
         if (driver == QLatin1String("QOCI"))
             QVERIFY2(fatal.contains(QLatin1String("QSQLITE")), qPrintable(fatal)); // names what is there
@@ -222,7 +222,7 @@ private slots:
         QTest::newRow("three wrong") << A{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << false
                                      << false << 3 << 2;
         QTest::newRow("cancel then confirm") << A{std::nullopt, QStringLiteral("right")} << true << true << 2 << 0;
-        // The load, each of the three queries, and DataModuleCreate once more.
+        // The load, each of the three queries, and openQueries() once more.
         QTest::newRow("all cancelled") << A{} << true << false << 5 << 0;
     }
 
@@ -239,18 +239,18 @@ private slots:
         ScriptedPrompt prompt;
         prompt.answers = answers;
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString fatal;
-        QCOMPARE(dmc.load(server(), &srv, &prompt, &errors, &fatal), starts);
-        QCOMPARE(dmc.isConnected(), connected);
+        QCOMPARE(db.load(server(), &srv, &prompt, &errors, &fatal), starts);
+        QCOMPARE(db.isConnected(), connected);
         QCOMPARE(prompt.asked, asked);
         QCOMPARE(errors.shown.size(), errorsShown);
         if (!starts)
             QVERIFY2(fatal.contains(QStringLiteral("трёх")), qPrintable(fatal));
         if (connected)
-            QVERIFY(dmc.QTRN->isOpen() && dmc.OCIQuery2->isOpen() && dmc.QHoldings->isOpen());
+            QVERIFY(db.trunkRoutes()->isOpen() && db.result()->isOpen() && db.holdings()->isOpen());
         if (starts && !connected)
-            QVERIFY(!dmc.QTRN->isOpen() && !dmc.OCIQuery2->isOpen() && !dmc.QHoldings->isOpen());
+            QVERIFY(!db.trunkRoutes()->isOpen() && !db.result()->isOpen() && !db.holdings()->isOpen());
     }
 
     // Oracle's answers to a login, by their exact codes: which ask again (within the three
@@ -324,11 +324,11 @@ private slots:
         ScriptedPrompt prompt;
         prompt.answers = {QStringLiteral("right"), QStringLiteral("right"), QStringLiteral("right")};
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString why;
-        QCOMPARE(dmc.load(server(), &srv, &prompt, &errors, &why), fatal.isEmpty());
+        QCOMPARE(db.load(server(), &srv, &prompt, &errors, &why), fatal.isEmpty());
         QCOMPARE(prompt.asked, asked);
-        QCOMPARE(dmc.isConnected(), connected);
+        QCOMPARE(db.isConnected(), connected);
         if (fatal.isEmpty()) {
             QVERIFY(why.isEmpty());
         } else {
@@ -380,10 +380,10 @@ private slots:
         ScriptedPrompt prompt;
         prompt.answers = answers;
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString fatal;
-        QCOMPARE(dmc.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &fatal), starts);
-        QCOMPARE(dmc.isConnected(), connected);
+        QCOMPARE(db.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &fatal), starts);
+        QCOMPARE(db.isConnected(), connected);
         QCOMPARE(prompt.asked, asked);
         QCOMPARE(errors.shown.size(), errorsShown);
         QCOMPARE(OracleShapedDriver::script().attempts, int(std::count_if(answers.begin(), answers.end(),
@@ -397,13 +397,13 @@ private slots:
             QVERIFY2(fatal.contains(QStringLiteral("трёх")) && fatal.contains(QLatin1String("ORA-01017")),
                      qPrintable(fatal));
         if (connected) {
-            QVERIFY(dmc.QTRN->isOpen() && dmc.OCIQuery2->isOpen() && dmc.QHoldings->isOpen());
-            QCOMPARE(dmc.OCIQuery2->columnNames(), (QStringList{"CDATE", "I", "TMI", "O", "TMO"}));
-            QCOMPARE(dmc.holdingName(2), QStringLiteral("АО Телеком"));
-            QCOMPARE(dmc.holdingKey(QStringLiteral("ао телеком")), QVariant(2LL));
+            QVERIFY(db.trunkRoutes()->isOpen() && db.result()->isOpen() && db.holdings()->isOpen());
+            QCOMPARE(db.result()->columnNames(), (QStringList{"CDATE", "I", "TMI", "O", "TMO"}));
+            QCOMPARE(db.holdingName(2), QStringLiteral("АО Телеком"));
+            QCOMPARE(db.holdingKey(QStringLiteral("ао телеком")), QVariant(2LL));
         }
         if (starts && !connected)
-            QVERIFY(!dmc.QTRN->isOpen() && !dmc.OCIQuery2->isOpen() && !dmc.QHoldings->isOpen());
+            QVERIFY(!db.trunkRoutes()->isOpen() && !db.result()->isOpen() && !db.holdings()->isOpen());
     }
 
     // Oracle's answers to a login by their codes, as the drivers give them.
@@ -446,11 +446,11 @@ private slots:
         ScriptedPrompt prompt;
         prompt.answers = {QStringLiteral("right"), QStringLiteral("right"), QStringLiteral("right")};
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString why;
-        QCOMPARE(dmc.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &why), fatal.isEmpty());
+        QCOMPARE(db.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &why), fatal.isEmpty());
         QCOMPARE(prompt.asked, asked);
-        QCOMPARE(dmc.isConnected(), connected);
+        QCOMPARE(db.isConnected(), connected);
         if (fatal.isEmpty()) {
             QVERIFY2(why.isEmpty(), qPrintable(why));
         } else {
@@ -482,51 +482,51 @@ private slots:
         ScriptedPrompt prompt;
         prompt.answers = {QStringLiteral("right"), QStringLiteral("right")};
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString fatal;
-        QVERIFY2(dmc.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &fatal), qPrintable(fatal));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
+        QVERIFY2(db.load(serverRoute(route, fx.path()), &connector, &prompt, &errors, &fatal), qPrintable(fatal));
+        QCOMPARE(db.result()->rowCount(), 1);
         OracleShapedDriver *driver = OracleShapedDriver::of(QSqlDatabase::database());
         QVERIFY(driver);
         driver->drop();
 
         DbError e;
-        QVERIFY(!dmc.OCIQuery2->open(&e));
+        QVERIFY(!db.result()->open(&e));
         QCOMPARE(OracleLogin::code(e), 3113);
         QVERIFY(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
-        dmc.noteError(e);
-        QVERIFY(!dmc.isConnected());
+        db.noteError(e);
+        QVERIFY(!db.isConnected());
         QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
         QCOMPARE(prompt.asked, 1);
 
         QString why;
-        QVERIFY2(dmc.refreshConnection(&why), qPrintable(why));
+        QVERIFY2(db.refreshConnection(&why), qPrintable(why));
         QCOMPARE(prompt.asked, 2);
         QVERIFY(!driver->isDropped());
-        QVERIFY2(dmc.OCIQuery2->open(&e), qPrintable(e.text()));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 1);
-        QCOMPARE(dmc.OCIQuery2->value(0, QStringLiteral("TMI")).toString(), QStringLiteral("01:02:05"));
+        QVERIFY2(db.result()->open(&e), qPrintable(e.text()));
+        QCOMPARE(db.result()->rowCount(), 1);
+        QCOMPARE(db.result()->value(0, QStringLiteral("TMI")).toString(), QStringLiteral("01:02:05"));
         QVERIFY(errors.shown.isEmpty());
 
         // An error that is no lost session keeps the connection.
         driver->failNextExec(1722, QStringLiteral("invalid number"));
-        QVERIFY(!dmc.OCIQuery2->open(&e));
+        QVERIFY(!db.result()->open(&e));
         QCOMPARE(OracleLogin::code(e), 1722);
-        dmc.noteError(e);
-        QVERIFY(dmc.isConnected());
-        QVERIFY2(dmc.refreshConnection(&why), qPrintable(why));
+        db.noteError(e);
+        QVERIFY(db.isConnected());
+        QVERIFY2(db.refreshConnection(&why), qPrintable(why));
         QCOMPARE(prompt.asked, 2);
-        QVERIFY(dmc.OCIQuery2->open(&e));
+        QVERIFY(db.result()->open(&e));
     }
 
     void embeddedFileIsNeverWritten()
     {
         FixtureDb fx;
         fx.addStandardLists();
-        TDMC dmc;
+        CallDatabase db;
         SqlConnector c;
         QString fatal;
-        QVERIFY(dmc.load(embedded(fx.path()), &c, nullptr, nullptr, &fatal));
+        QVERIFY(db.load(embedded(fx.path()), &c, nullptr, nullptr, &fatal));
         QSqlQuery q(QSqlDatabase::database());
         QVERIFY(!q.exec(QStringLiteral("DELETE FROM vedun_holding")));
         QVERIFY(!q.exec(QStringLiteral("CREATE TABLE x (a)")));

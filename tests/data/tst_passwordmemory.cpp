@@ -1,5 +1,5 @@
 #include "data/Connector.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
@@ -7,7 +7,7 @@
 #include <QtTest>
 
 // Once the connection is made, the password's characters are gone from the memory that
-// held them, in every copy that shared them, and the data module keeps none.
+// held them, in every copy that shared them, and the call database keeps none.
 class tst_PasswordMemory : public QObject
 {
     Q_OBJECT
@@ -44,13 +44,13 @@ private slots:
         ScriptedServer server(fx.path());
         server.goodPassword = QStringLiteral("right horse battery");
         SqlConnector real;
-        TDMC dmc;
+        CallDatabase db;
         QString fatal;
-        const bool loaded = dmc.load(s, driver == QLatin1String("QSQLITE") ? static_cast<Connector *>(&real) : &server,
+        const bool loaded = db.load(s, driver == QLatin1String("QSQLITE") ? static_cast<Connector *>(&real) : &server,
                                      nullptr, nullptr, &fatal);
         QCOMPARE(loaded, connects);
-        QCOMPARE(dmc.isConnected(), connects);
-        QVERIFY(dmc.settings().password.isEmpty());
+        QCOMPARE(db.isConnected(), connects);
+        QVERIFY(db.settings().password.isEmpty());
         QCOMPARE(shared.size(), password.size());
         QCOMPARE(shared, QString(password.size(), QChar(0)));
         QVERIFY(!fatal.contains(password));

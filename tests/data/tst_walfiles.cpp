@@ -2,7 +2,7 @@
 // from a folder nobody may write; a session of the program leaves nothing beside it.
 #include "data/Connector.h"
 #include "data/Settings.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
@@ -246,15 +246,15 @@ private slots:
         ConnectionSettings s;
         s.database = file;
         SqlConnector connector;
-        TDMC dmc;
+        CallDatabase db;
         QString why;
-        QVERIFY2(dmc.load(s, &connector, nullptr, nullptr, &why), qPrintable(why));
+        QVERIFY2(db.load(s, &connector, nullptr, nullptr, &why), qPrintable(why));
         const auto calls = [] {
             QSqlQuery q(QSqlDatabase::database());
             return q.exec(QStringLiteral("SELECT count(*) FROM v_ats_2")) && q.next() ? q.value(0).toInt() : -1;
         };
         QCOMPARE(calls(), 2);
-        QVERIFY(dmc.refreshConnection(&why)); // nothing changed: the same connection
+        QVERIFY(db.refreshConnection(&why)); // nothing changed: the same connection
         QCOMPARE(calls(), 2);
         {
             QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("late-writer"));
@@ -269,7 +269,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("late-writer"));
         QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
-        QVERIFY2(dmc.refreshConnection(&why), qPrintable(why));
+        QVERIFY2(db.refreshConnection(&why), qPrintable(why));
         QCOMPARE(calls(), 2);
         QSqlQuery q(QSqlDatabase::database());
         QVERIFY(q.exec(QStringLiteral("SELECT min(cdate) FROM v_ats_2")) && q.next());
@@ -347,10 +347,10 @@ private slots:
         s.database = file;
         SqlConnector connector;
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString why;
-        QVERIFY2(dmc.load(s, &connector, nullptr, &errors, &why), qPrintable(why));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 2);
+        QVERIFY2(db.load(s, &connector, nullptr, &errors, &why), qPrintable(why));
+        QCOMPARE(db.result()->rowCount(), 2);
 
         // The writer: the first day's call away, 3000 calls on the third day, the file
         // checkpointed whole.
@@ -399,15 +399,15 @@ private slots:
             write();
         }
         DbError e;
-        const bool opened = dmc.OCIQuery2->open(&e);
+        const bool opened = db.result()->open(&e);
         if (QSqlDatabase::database().isOpen() && handleOf(QSqlDatabase::database()) == reader)
             sqlite3_progress_handler(reader, 0, nullptr, nullptr);
         QVERIFY(written);
         QVERIFY2(opened, qPrintable(e.text()));
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 2);
-        QCOMPARE(dmc.OCIQuery2->value(0, 0), QVariant(QDate(2001, 12, 4)));
-        QCOMPARE(dmc.OCIQuery2->value(1, 0), QVariant(QDate(2001, 12, 5)));
-        QCOMPARE(dmc.OCIQuery2->value(1, 1).toDouble(), 3000.0);
+        QCOMPARE(db.result()->rowCount(), 2);
+        QCOMPARE(db.result()->value(0, 0), QVariant(QDate(2001, 12, 4)));
+        QCOMPARE(db.result()->value(1, 0), QVariant(QDate(2001, 12, 5)));
+        QCOMPARE(db.result()->value(1, 1).toDouble(), 3000.0);
         QVERIFY(errors.shown.isEmpty());
         QSqlDatabase::database(writerName, false).close();
         QSqlDatabase::removeDatabase(writerName);
@@ -446,9 +446,9 @@ private slots:
         ConnectionSettings s;
         s.database = file;
         SqlConnector connector;
-        TDMC dmc;
+        CallDatabase db;
         QString fatal;
-        const bool loaded = dmc.load(s, &connector, nullptr, nullptr, &fatal);
+        const bool loaded = db.load(s, &connector, nullptr, nullptr, &fatal);
         QSqlDatabase::database(writerName, false).close();
         QSqlDatabase::removeDatabase(writerName);
         QVERIFY(!loaded);
@@ -509,7 +509,7 @@ private:
         QTest::newRow("rollback journal") << "rollback journal" << 2 << true;
     }
 
-    // The program's connection and data module on the file, its queries and one of our
+    // The program's call database on the file, its queries and one of our
     // own through the program's functions, then the connection closed. Where the file
     // cannot be read whole, the start-up fails and says why.
     void session(const QString &file, bool reads, const std::function<void()> &whileOpen)
@@ -518,9 +518,9 @@ private:
         s.database = file;
         SqlConnector connector;
         RecordingErrors errors;
-        TDMC dmc;
+        CallDatabase db;
         QString fatal;
-        const bool loaded = dmc.load(s, &connector, nullptr, &errors, &fatal);
+        const bool loaded = db.load(s, &connector, nullptr, &errors, &fatal);
         if (!reads) {
             QVERIFY(!loaded);
             QVERIFY2(fatal.contains(QLatin1String("-wal")) && fatal.contains(QLatin1String("-shm")),
@@ -530,10 +530,10 @@ private:
         QVERIFY2(loaded, qPrintable(fatal));
         QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(QLatin1Char('\n'))));
         // The first report: 3 and 4 December, the second day's call the last written.
-        QCOMPARE(dmc.OCIQuery2->rowCount(), 2);
-        QCOMPARE(dmc.OCIQuery2->value(1, 0), QVariant(QDate(2001, 12, 4)));
-        QCOMPARE(dmc.OCIQuery2->value(1, 1).toDouble(), 2.0);
-        QCOMPARE(dmc.holdingName(3), LateHolding);
+        QCOMPARE(db.result()->rowCount(), 2);
+        QCOMPARE(db.result()->value(1, 0), QVariant(QDate(2001, 12, 4)));
+        QCOMPARE(db.result()->value(1, 1).toDouble(), 2.0);
+        QCOMPARE(db.holdingName(3), LateHolding);
         QSqlQuery q(QSqlDatabase::database());
         QVERIFY2(q.exec(QStringLiteral("SELECT count(*), to_char(floor(sum(inp) / 60), 'FM00') FROM v_ats_2")),
                  qPrintable(q.lastError().text()));

@@ -50,7 +50,7 @@ class tst_PrintReports : public QObject
                            const QString &number = QString(), const QString &trunk = QString())
     {
         Report &r = m_reports->choose(kind);
-        PrintReports::setVariables(r, number, trunk, from, to, calls);
+        PrintReports::setVariables(r, PageTitle{number, trunk, from, to, calls});
         PreparedDocument doc;
         ReportError e;
         if (!r.prepare(&doc, &e))
@@ -332,8 +332,8 @@ private slots:
                         out.nullIn = out.nullIn || q.value(i, 1).isNull();
                     PrintReports reports(&q);
                     Report &rep = reports.choose(kind);
-                    PrintReports::setVariables(rep, QString(), QString(), QDate(2001, 12, 3), QDate(2001, 12, 9),
-                                               calls);
+                    PrintReports::setVariables(rep, PageTitle{QString(), QString(), QDate(2001, 12, 3),
+                                                              QDate(2001, 12, 9), calls});
                     ReportError re;
                     if (!rep.prepare(&out.doc, &re))
                         qWarning("prepare: %s", qPrintable(re.text()));

@@ -1,5 +1,5 @@
 #include "data/ResultQuery.h"
-#include "data/TDMC.h"
+#include "data/CallDatabase.h"
 #include "print/PrintReports.h"
 #include "report/Clock.h"
 #include "report/DayNumber.h"
@@ -44,11 +44,11 @@ class tst_ReportSession : public QObject
     Q_OBJECT
 
     std::unique_ptr<FixtureDb> m_fx;
-    std::unique_ptr<TDMC> m_dmc;
+    std::unique_ptr<CallDatabase> m_database;
     std::unique_ptr<ResultQuery> m_result;
     RecordingErrors m_errors;
 
-    // The lookups from the data module on the embedded file; the result on the route.
+    // The lookups from the call database on the embedded file; the result on the route.
     void start(Route route)
     {
         m_fx = std::make_unique<FixtureDb>();
@@ -58,9 +58,9 @@ class tst_ReportSession : public QObject
         m_fx->addCall(QStringLiteral("2001-12-05 11:00:00"), 300, 300, 1, 20);               // trunk 20
         m_fx->addCall(QStringLiteral("2001-12-09 10:00:00"), 900, 900);                      // Sunday
         m_fx->addCall(QStringLiteral("2001-12-04 10:00:00"), 120, 120, 2);                   // company 2
-        m_dmc = std::make_unique<TDMC>();
+        m_database = std::make_unique<CallDatabase>();
         QString why;
-        QVERIFY2(loadEmbedded(*m_dmc, m_fx->path(), &m_errors, &why), qPrintable(why));
+        QVERIFY2(loadEmbedded(*m_database, m_fx->path(), &m_errors, &why), qPrintable(why));
         if (!openRoute(route, m_fx->path(), QLatin1String(kConnection), &why))
             QSKIP(qPrintable(why));
         m_result = std::make_unique<ResultQuery>();
@@ -73,7 +73,7 @@ private slots:
     {
         m_result.reset();
         closeRoute(QLatin1String(kConnection));
-        m_dmc.reset();
+        m_database.reset();
         dropDefaultConnection();
         m_fx.reset();
         Clock::set(QDateTime());
@@ -87,7 +87,7 @@ private slots:
     {
         QFETCH(Route, route);
         start(route);
-        ReportSession session(m_dmc.get(), m_result.get());
+        ReportSession session(m_database.get(), m_result.get());
         QVERIFY(!session.finished());
 
         const ReportRun::Outcome out = session.run(weekOnTrunk10());
@@ -157,7 +157,7 @@ private slots:
         QFETCH(bool, calls);
         QFETCH(QString, unit);
         start(Route::Sqlite);
-        ReportSession session(m_dmc.get(), m_result.get());
+        ReportSession session(m_database.get(), m_result.get());
         ReportChoices c = weekOnTrunk10();
         c.kind = ReportChoices::Kind(kind);
         c.callCount = calls;
@@ -188,7 +188,7 @@ private slots:
     void bookNamesTheFinishedReport()
     {
         start(Route::Sqlite);
-        ReportSession session(m_dmc.get(), m_result.get());
+        ReportSession session(m_database.get(), m_result.get());
         QVERIFY(session.book().parameters.isEmpty());
         ReportChoices c = weekOnTrunk10();
         c.companyKey = session.companyKey(QStringLiteral("ао телеком"));
