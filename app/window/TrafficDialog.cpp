@@ -90,7 +90,7 @@ TrafficDialog::TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDispl
     summary->horizontalHeader()->setStretchLastSection(true);
     summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     middle->addWidget(summary, 0);
-    // Qt Charts is loaded with the first chart (report/gui/ChartParts.h).
+    // The traffic chart comes from the charts library (report/charts/ChartParts.h).
     QString unavailable;
     if (const ChartParts *parts = chartParts(&unavailable)) {
         m_chartView = parts->trafficView(this);
