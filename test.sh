@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and runs the whole test suite: once in a normal build with warnings
 # as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail

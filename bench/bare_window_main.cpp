@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the start-up: a bare Qt window of the main window's size, shown once.
 #include "bench/StageClock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ats-bench-floor: the floor of a report as a process of its own. It links SQLite and the
 // program's SQL functions and nothing else (no Qt), so that the whole headless program can be
 // timed beside it, process against process.

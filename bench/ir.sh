@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instructions per report (callgrind), which repeat from run to run where times on a shared
 # machine do not: the floor (the statement on the sqlite3 C API) and the path (the window's
 # Button2Click) of one report case. Each figure is the count of 3 runs less the count of 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ats-bench: the cost of a report, measured against what SQLite itself spends.
 //
 //   ats-bench report DB LABEL [RUNS [CASE]]  floor, count and whole path of the eight report

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in Release, makes (or reuses) the benchmark databases and runs
 # every measurement; the figures are medians of RUNS runs.
 #

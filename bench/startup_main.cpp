@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's start as the program makes it (app/main.cpp), up to its first paint, or with
 // `--complete` first up to the chart drawn after it; the clock printed at each stage.
 #include "app/window/WindowStartup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Oracle functions of SqliteFunctions without Qt, so that a plain program linking only

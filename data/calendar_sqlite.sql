@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The calendar of the embedded form: every day from day 0 (1899-12-30) to 2199-12-31
 -- with its weekday, 1 Monday .. 7 Sunday.
 INSERT INTO v_days (day, dayofweek)

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Call-records database, Oracle form: the four objects the client reads (v_ats_2, v_days,
 -- ATS_DB, vedun_holding), the tables behind them, and a read-only role through which a
 -- reporting user sees them under those plain names.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Call-records database, embedded (SQLite) form.
 -- Days are ISO texts 'YYYY-MM-DD', moments 'YYYY-MM-DD HH:MM:SS', so that plain text
 -- comparison orders them; durations are REAL seconds; weekdays run 1 Monday .. 7 Sunday.

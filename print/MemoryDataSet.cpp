@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/MemoryDataSet.h"
 
 MemoryDataSet::MemoryDataSet(const QStringList &columns, const QVector<QVector<QVariant>> &rows)

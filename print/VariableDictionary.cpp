@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/VariableDictionary.h"
 
 bool VariableDictionary::contains(const QString &name) const

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Qt's Oracle SQL plugin (QOCI, libqsqloci.so) for the Qt 6 that Debian installed,
 # from the qt6-base source of exactly that version, against Oracle's Instant Client, and
 # installs it into Qt's plugins/sqldrivers. Only src/plugins/sqldrivers is built.

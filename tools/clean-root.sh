@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Proves the committed tree on a fresh machine: a minimal Debian 12 root made with
 # debootstrap, the README's two commands run inside it by an ordinary user with sudo,
 # then the Debian package built there and installed into a second clean root, where the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build needs from Debian's packages (through sudo when not root),
 # then configures and builds into the given folder.
 #   tools/setup.sh BUILD_DIR [cmake options...]

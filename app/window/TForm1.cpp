@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/TForm1.h"
 
 #include "app/window/DateEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/TrafficDialog.h"
 
 #include "app/window/TableSaver.h"

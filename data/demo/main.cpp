@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ats-demo-db: makes the demo call-records database (SQLite) that ats-report opens by
 // default, and the large files the benchmarks read.
 

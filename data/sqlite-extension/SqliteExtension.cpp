@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's SQL functions (to_date, to_char, floor) as a loadable SQLite extension,
 // for connections the program does not open itself: a data source of the SQLite ODBC
 // driver (LoadExt=) or the sqlite3 shell (.load), so that they run the program's own

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Last week's call reports into a dated folder, mailed as attachments: the day-by-day
 # report as PDF, the traffic analysis as PDF and JSON. For a systemd timer or cron on
 # Mondays; see ats-report(1), EXAMPLES.

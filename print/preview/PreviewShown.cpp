@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print preview as the window reaches it (print/preview/PreviewParts.h).
 #include "print/preview/PreviewParts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/preview/ReportPreviewDialog.h"
 
 #include "print/DocumentPainter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts drawn with Qt Charts: the window's chart of the result rows and the traffic
 // analysis's chart (report/charts/ChartParts.h).
 #include "report/charts/ChartParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Erlang's loss formula: the share of calls refused when `erlangs` of traffic is offered

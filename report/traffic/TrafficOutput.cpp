@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/traffic/TrafficOutput.h"
 
 #include "report/traffic/TrafficSummary.h"

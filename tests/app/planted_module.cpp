@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A module that no program of ours may load: one that someone else put where a careless
 // program would look for its own. Loading it runs its constructor, which leaves a file at
 // ATS_PLANTED_MARKER.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad operator input, as typed into the window and given to the headless command: every
 // case ends in a correct result or an error that names the field, the statement text
 // never carries the input, and the next report still works.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `ats-report traffic`: the real program on a small fixture, its figures against the
 // analysis run in this process on the same rows.
 #include "data/SqliteFunctions.h"

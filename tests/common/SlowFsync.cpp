@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded with LD_PRELOAD into the program under test: every fsync() first waits a minute, so
 // that a test can signal the program while it is writing a file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/LoginPrompt.h"

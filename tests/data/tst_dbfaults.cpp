@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Database faults end in a clear message and never in a crash or a hang; start-up faults
 // end the command with status 1, later ones leave the window working. The database file
 // is never written, and the password never shows.

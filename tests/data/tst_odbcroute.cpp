@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report through a real ODBC driver manager: unixODBC with the SQLite ODBC driver,
 // which loads the program's SQL functions as an extension. The same file read through
 // the embedded connection must give the same rows, and no value may be bound as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Connector.h"
 #include "data/CallDatabase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An embedded file in write-ahead-log mode is read whole, the rows still in its -wal too,
 // from a folder nobody may write; a session of the program leaves nothing beside it.
 #include "data/Connector.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a Debian desktop expects of
 # it: the files in their places, a valid desktop entry and AppStream metainfo, man pages
 # that render without warnings and document every option, and installed programs that
@@ -112,6 +113,15 @@ set -e
 for d in "$prefix/bin" "$prefix/lib/ats-report"; do
   (cd "$d" && rm "${planted[@]}" ats-report-documents)
 done
+
+# Every source file says the project's license, as the package's copyright file does.
+source="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+unlicensed="$(find "$source" \( -path "$source/build*" -o -path "$source/.git" -o -path "$source/tests/fuzz/corpus" \
+                  -o -path "$source/tests/fuzz/regressions" \) -prune -o -type f \
+                \( -name '*.cpp' -o -name '*.h' -o -name CMakeLists.txt -o -name '*.cmake' -o -name '*.sh' \
+                   -o -name '*.sql' -o -name '*.qrc' \) -print \
+              | xargs grep -L 'SPDX-License-Identifier: GPL-3.0-or-later' || true)"
+[ -z "$unlicensed" ] || fail "source files without the license's SPDX line: $unlicensed"
 
 # The Debian package, made from the same build in a folder of its own: the license and the
 # changelog where Debian looks for them, the libraries' packages among its dependencies, and

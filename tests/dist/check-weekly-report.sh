@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs dist/examples/weekly-report.sh as the README and the man page set it up, with a
 # `mail` on PATH that records what it was given: last week's reports in their dated folder
 # and in the mail, the password in no output, a failed run mailing nothing and ending

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band-script interpreter and the [expression] texts of text objects: parsing and
 // running arbitrary sources against a small fixed environment must end in a result or
 // an error with a position, never in a crash.

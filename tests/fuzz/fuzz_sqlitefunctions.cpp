@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // to_date, to_char and floor, called directly and through SQL on a connection that has
 // them registered, with arbitrary arguments of every SQLite type.
 #include "data/SqliteFunctions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statement builder with arbitrary filter texts: the statement text must be the same
 // whatever the texts are, as long as they stay empty or non-empty; the texts travel only
 // as bound values.

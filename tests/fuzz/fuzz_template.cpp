@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The template XML loader, and for a template it accepts, one layout run over a few rows:
 // any input ends in a template or an error, never in a crash.
 #include "print/MemoryDataSet.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target briefly over its seed corpus, then replays its kept crash inputs.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -euo pipefail

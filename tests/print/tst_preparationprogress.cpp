@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/MemoryDataSet.h"
 #include "print/Report.h"
 #include "print/gui/PreparationProgress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
 #include "report/DayNumber.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
 #include "data/SqliteFunctions.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/build-qoci.sh: each input it checks before building, as a table of cases (exit
 # status and message), then its configure and build failures.
 #   check-build-qoci.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library that says it was loaded: its constructor makes the file named by
 // ATS_TEST_MARKER. Offered to the SQLite ODBC driver as an extension, it shows whether
 // a value in the connection string made the driver load it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Qt SQL driver plugin whose own library dependency is missing where it is installed,
 // as Qt's Oracle plugin is without Oracle's client library: its metadata lists the
 // driver, but the plugin cannot load.
