@@ -141,7 +141,7 @@ bool CallDatabase::load(const ConnectionSettings &settings, Connector *connector
     return true;
 }
 
-bool CallDatabase::refreshConnection(QString *why)
+bool CallDatabase::refreshConnection(QString *why, QString *notice)
 {
     if (!m_settings.isEmbedded()) {
         // A server session lost at the last statement: log in again (asking where a
@@ -153,11 +153,17 @@ bool CallDatabase::refreshConnection(QString *why)
             *why = QStringLiteral("Подключение к базе данных отменено.");
         return l == Login::Connected;
     }
-    if (!m_connected)
+    if (!m_connector)
         return true;
+    // Asked every time, connected or not: a file that was missing at the last report may
+    // be back.
     DbError e;
-    if (m_connector->connect(m_settings, &e) == Connector::Connected)
+    if (m_connector->connect(m_settings, &e) == Connector::Connected) {
+        m_connected = true;
+        if (notice)
+            *notice = e.message;
         return true;
+    }
     m_connected = false;
     *why = e.text();
     return false;

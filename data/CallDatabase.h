@@ -48,9 +48,10 @@ public:
 
     bool isConnected() const { return m_connected; }
     // Before a report: an embedded file that was opened as it stood, and has been written
-    // since, is opened again; a server session that was lost is logged in again. False, with
-    // the reason, when that fails or the login is cancelled.
-    bool refreshConnection(QString *why);
+    // since, is opened again, and so is one that another file has replaced (renamed over
+    // it), with *notice saying so; a server session that was lost is logged in again.
+    // False, with the reason, when that fails (the file is gone) or the login is cancelled.
+    bool refreshConnection(QString *why, QString *notice = nullptr);
     // After a statement failed: an error that says the server session is gone marks the
     // connection for a new login at the next refreshConnection.
     void noteError(const DbError &error);

@@ -111,6 +111,32 @@ bool immutableViewOutdated()
            || LocalPath::exists(file + QStringLiteral("-wal"));
 }
 
+// The file the embedded connection reads, by its identity. SQLite goes on reading the file
+// it opened, through its own descriptor, after another has been renamed over the name or
+// the file has been deleted: the name is looked at again before the connection serves on.
+struct OpenedFile
+{
+    QString database; // the name it was opened by; empty: no embedded connection is open
+    QString path;     // the real file then
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+OpenedFile g_opened;
+
+enum class FileState { Same, Replaced, Gone };
+
+// What the name the embedded connection was opened by ends at now.
+FileState openedFileState()
+{
+    const QString file = realFile(g_opened.database);
+    const LocalPath::Facts fi = LocalPath::facts(file);
+    if (file.isEmpty() || !fi.regular)
+        return FileState::Gone;
+    if (file != g_opened.path || fi.device != g_opened.device || fi.inode != g_opened.inode)
+        return FileState::Replaced;
+    return FileState::Same;
+}
+
 // A file: URI of the absolute path, so that nothing in a file name reads as URI syntax.
 QString embeddedUri(const QString &file, EmbeddedMode mode)
 {
@@ -312,15 +338,23 @@ QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
 Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *error)
 {
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    bool replaced = false;
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase old = QSqlDatabase::database(name, false);
         if (old.isOpen() && old.driverName() == s.driver) {
-            if (!s.isEmbedded() || !immutableViewOutdated())
+            if (!s.isEmbedded())
                 return Connected;
-            old.close(); // opened again below, the way the file is now
+            const FileState state = g_opened.database == s.database ? openedFileState() : FileState::Same;
+            if (state == FileState::Same && !immutableViewOutdated())
+                return Connected;
+            // Opened again below, the way the file is now; a name that ends at nothing
+            // fails there as a missing file does at start-up.
+            replaced = state == FileState::Replaced;
+            old.close();
         }
     }
     g_view = ImmutableView{};
+    g_opened = OpenedFile{};
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(s.driver);
     EmbeddedMode mode = EmbeddedMode::Plain;
@@ -430,6 +464,10 @@ Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *er
                 return Failed;
             }
         }
+        const LocalPath::Facts fi = LocalPath::facts(file);
+        g_opened = OpenedFile{s.database, file, fi.device, fi.inode};
+        if (replaced && error)
+            *error = DbError{replacedNotice(), QString()};
     }
     return Connected;
 }

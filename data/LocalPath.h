@@ -28,6 +28,10 @@ struct Facts
     unsigned mode = 0; // the permission bits
     qint64 size = 0;
     qint64 modifiedNs = 0; // since the epoch
+    // Which file it is: a file put in its place under the same name (renamed over it) is
+    // another pair, whatever its size and time.
+    quint64 device = 0;
+    quint64 inode = 0;
 };
 Facts facts(const QString &path);
 bool exists(const QString &path);

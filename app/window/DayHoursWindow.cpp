@@ -139,10 +139,13 @@ ReportChoices DayHoursWindow::dayChoices(const ReportChoices &report, qint64 day
 bool DayHoursWindow::run()
 {
     QString why;
-    if (!m_dmc->refreshConnection(&why)) {
+    QString notice;
+    if (!m_dmc->refreshConnection(&why, &notice)) {
         m_errors->showMessage(why.isEmpty() ? QStringLiteral("Нет подключения к базе данных.") : why);
         return false;
     }
+    if (!notice.isEmpty())
+        chart->setPanelText(0, notice);
     const Statement &st = m_session.statement();
     if (!st.bindError.isEmpty()) {
         m_errors->showDbError(DbError{st.bindError, QString()});

@@ -633,9 +633,18 @@ void TForm1::Button2Click()
     const bool noCompany = wrong.isEmpty() && m_session.companyKey(ID_Comp->currentText()).isNull();
     if (noCompany)
         wrong = companyError();
-    if (wrong.isEmpty() && !m_dmc->refreshConnection(&wrong) && wrong.isEmpty())
-        wrong = QStringLiteral("Нет подключения к базе данных.");
+    QString notice; // a database file opened again, as another had replaced it
+    bool unconnected = false;
+    if (wrong.isEmpty() && !m_dmc->refreshConnection(&wrong, &notice)) {
+        unconnected = true;
+        if (wrong.isEmpty())
+            wrong = QStringLiteral("Нет подключения к базе данных.");
+    }
     if (!wrong.isEmpty()) {
+        // Without a connection the report fails as a failed statement does: the grid shows
+        // no rows, not those of a file that is gone.
+        if (unconnected)
+            m_dmc->OCIQuery2->close();
         m_errors->showMessage(wrong);
         // The operator picks a company next: the box is where the message sends them.
         if (noCompany)
@@ -644,7 +653,7 @@ void TForm1::Button2Click()
     }
     // Clicks and keys that arrive while the report runs are dropped, not replayed after it.
     m_busy = true;
-    runReport();
+    runReport(notice);
     InputSwallower swallower;
     qApp->installEventFilter(&swallower);
     QCoreApplication::processEvents();
@@ -654,7 +663,7 @@ void TForm1::Button2Click()
     m_busy = false;
 }
 
-void TForm1::runReport()
+void TForm1::runReport(const QString &notice)
 {
     // The buffer is emptied by writing the new statement into it below.
     lblInfoDays->repaint();
@@ -682,7 +691,7 @@ void TForm1::runReport()
         m_errors->showDbError(refused.error);
         return;
     }
-    if (!Button1Click())
+    if (!Button1Click(notice))
         return;
     Button6->setEnabled(true);
 }
@@ -697,7 +706,7 @@ void TForm1::holdResultPainting(bool hold)
     }
 }
 
-bool TForm1::Button1Click()
+bool TForm1::Button1Click(const QString &notice)
 {
     ResultQuery *q = m_session.result();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -705,6 +714,8 @@ bool TForm1::Button1Click()
     QGuiApplication::restoreOverrideCursor();
     if (!out.ran) {
         holdResultPainting(false); // the grid shows no rows behind the error dialog
+        if (!notice.isEmpty())
+            setStatus(0, notice);
         m_errors->showDbError(out.error);
         return false;
     }
@@ -717,7 +728,7 @@ bool TForm1::Button1Click()
     // The walk over the rows ends on the last one.
     if (out.totals)
         q->setCurrentRow(q->rowCount() - 1);
-    setStatus(0, QString());
+    setStatus(0, notice);
     DBChart1->repaintStatus();
     return true;
 }

@@ -96,7 +96,9 @@ public:
     void Button6MouseMove();
     void FomatTimeMouseMove();
     void Button2Click();
-    bool Button1Click();
+    // `notice`, where there is one, is shown in the status bar's message panel once the
+    // statement has run.
+    bool Button1Click(const QString &notice = QString());
     void Button6Click();
     // "Анализ нагрузки…": the traffic figures of the last report's choices in their dialog.
     void trafficAnalysis();
@@ -129,7 +131,7 @@ private:
     ReportChoices controlChoices() const;
     static QWidget *tabStop(QWidget *control);
     void fitInfoDays();
-    void runReport();
+    void runReport(const QString &notice);
     void printReport();
     // Empty when both dates are valid and the last is not before the first; else the message.
     QString periodError() const;

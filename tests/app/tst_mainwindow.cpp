@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+
 
 class tst_MainWindow : public QObject
 {
@@ -254,6 +256,70 @@ private slots:
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
         QCOMPARE(f->DBGridEh1->model()->rowCount(), 1);
         QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих: 0:10:0"));
+    }
+
+    void fileReplacedOrDeletedUnderTheWindow_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("rollback journal") << false; // opened read-only through SQLite's locks
+        QTest::newRow("WAL, no -wal") << true;      // opened as it stands
+    }
+
+    // Between two reports another file is renamed over the database's name, then the name
+    // is deleted: SQLite would go on reading the file it opened. Each report reads the file
+    // the name ends at, and says when that is another one.
+    void fileReplacedOrDeletedUnderTheWindow()
+    {
+        QFETCH(bool, wal);
+        m_form.reset();
+        m_dmc.reset();
+        dropDefaultConnection();
+        m_fx->addCall(QStringLiteral("2026-12-20 09:00:00"), 600, 0);
+        if (wal)
+            m_fx->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        QSqlDatabase::database(QStringLiteral("fixture-writer"), false).close();
+        const QString file = m_fx->path();
+        // The replacement: a copy with a call in another hour of the day (the day is today,
+        // its report ends at the clock's 10:15:30).
+        const QString replacement = QFileInfo(file).absolutePath() + QStringLiteral("/new.db");
+        QVERIFY(QFile::copy(file, replacement));
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("replacement"));
+            w.setDatabaseName(replacement);
+            QVERIFY(w.open());
+            FixtureDb::insertCall(w, QStringLiteral("2026-12-20 08:00:00"), 0, 300, 1, 10, 100, 5551234,
+                                  QStringLiteral("123"));
+            w.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("replacement"));
+        QVERIFY(!QFileInfo::exists(replacement + QStringLiteral("-wal")));
+
+        openWindow();
+        TForm1 *f = m_form.get();
+        const QString notice = QStringLiteral("Файл базы данных заменён другим; он открыт заново.");
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 1);
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 1"));
+        QCOMPARE(f->DBChart1->panelText(0), QString());
+
+        QCOMPARE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 2);
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 2"));
+        QCOMPARE(f->DBChart1->panelText(0), notice);
+        QCOMPARE(f->lblTotalOut->text(), QStringLiteral("Всего исходящих: 0:5:0"));
+        // Said once: the next report reads the same file.
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 2"));
+        QCOMPARE(f->DBChart1->panelText(0), QString());
+
+        QVERIFY(QFile::remove(file));
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QCOMPARE(m_errors.shown, QStringList{QStringLiteral("Файл базы данных не найден: %1").arg(file)});
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 0);
     }
 
     void withoutHolding1TheCompanyIsEmpty()
