@@ -92,16 +92,9 @@ TrafficDialog::TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDispl
     summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     middle->addWidget(summary, 0);
     // The traffic chart comes from the charts library (report/charts/ChartParts.h).
-    QString unavailable;
-    if (const ChartParts *parts = chartParts(&unavailable)) {
-        m_chartView = parts->trafficView(this);
-        chart = parts->asChartView(m_chartView);
-    } else {
-        auto *why = new QLabel(unavailable, this);
-        why->setWordWrap(true);
-        why->setAlignment(Qt::AlignCenter);
-        m_chartView = why;
-    }
+    const ChartParts *parts = chartParts();
+    m_chartView = parts->trafficView(this);
+    chart = parts->asChartView(m_chartView);
     m_chartView->setObjectName(QStringLiteral("chart"));
     m_chartView->setMinimumSize(420, 300);
     middle->addWidget(m_chartView, 1);

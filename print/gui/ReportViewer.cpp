@@ -14,13 +14,7 @@ namespace {
 Outcome prepareAndShow(const Report &report, QWidget *parent, ErrorDisplay &errors,
                        const QStringList &protectedFiles)
 {
-    // Loaded before the operator waits for the document.
-    QString unavailable;
-    const PreviewParts *preview = previewParts(&unavailable);
-    if (!preview) {
-        errors.showReportError(unavailable);
-        return Outcome::Failed;
-    }
+    const PreviewParts *preview = previewParts();
     PreparationProgress progress(parent);
     PreparedDocument document;
     ReportError error;

@@ -15,6 +15,6 @@ struct PreviewParts
     void (*show)(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles);
 };
 
-// The preview's functions (print/preview/PreviewShown.cpp). Never null: they are linked into
-// the program; `why`, the text the operator would be shown without them, is left as it is.
-const PreviewParts *previewParts(QString *why = nullptr);
+// The preview's functions (print/preview/PreviewShown.cpp), which only that library, on Qt
+// Print Support, defines.
+const PreviewParts *previewParts();

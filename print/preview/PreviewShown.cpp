@@ -17,7 +17,7 @@ const PreviewParts parts = {show};
 
 } // namespace
 
-const PreviewParts *previewParts(QString *)
+const PreviewParts *previewParts()
 {
     return &parts;
 }

@@ -48,6 +48,6 @@ struct ChartParts
     void (*showTraffic)(QWidget *view, const QString &title, const TrafficResult &now, const TrafficResult *before);
 };
 
-// The charts' functions (report/charts/ChartsDrawn.cpp). Never null: they are linked into the
-// program; `why`, the text the operator would be shown without them, is left as it is.
-const ChartParts *chartParts(QString *why = nullptr);
+// The charts' functions (report/charts/ChartsDrawn.cpp), which only that library, on Qt
+// Charts, defines.
+const ChartParts *chartParts();

@@ -379,7 +379,7 @@ const ChartParts parts = {resultScene, trafficView, asChartView, showTraffic};
 
 } // namespace
 
-const ChartParts *chartParts(QString *)
+const ChartParts *chartParts()
 {
     return &parts;
 }

@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace {
 
@@ -42,9 +41,6 @@ protected:
         gradient.setColorAt(0, QColor(133, 133, 133));
         gradient.setColorAt(1, Qt::white);
         painter.fillRect(rect(), gradient);
-        const QString unavailable = m_owner->chartUnavailable();
-        if (!unavailable.isEmpty())
-            painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, unavailable);
         if (!m_posted) {
             m_posted = true;
             QMetaObject::invokeMethod(m_owner, [owner = QPointer<ResultChart>(m_owner)] {
@@ -100,13 +96,7 @@ void ResultChart::buildChart()
     if (m_tried)
         return;
     m_tried = true;
-    const ChartParts *parts = chartParts(&m_unavailable);
-    if (!parts) {
-        std::fprintf(stderr, "ats-report: %s\n", qPrintable(m_unavailable));
-        if (m_placeholder)
-            m_placeholder->update();
-        return;
-    }
+    const ChartParts *parts = chartParts();
     QFont titleFont(resolvedFontFamily(QStringLiteral("Arial")));
     titleFont.setPixelSize(11);
     m_scene.reset(parts->resultScene(this, titleFont, m_xIsDate));

@@ -51,14 +51,12 @@ public:
     QList<QPointF> points(int series) const;
     QLineSeries *series(int series) const;
     // The chart is built after the panel's first paint, or at once when one of these asks
-    // for it before that. Where the charts cannot be loaded there is no chart: these give
-    // null and no points, and the panel says why.
+    // for it before that.
     QChart *chart() const;
     QChartView *chartView() const;
     QWidget *chartWidget() const; // the chart's view, else what stands in its place
     void buildChart();
     bool isChartBuilt() const { return m_scene != nullptr; }
-    QString chartUnavailable() const { return m_unavailable; }
 
     QStatusBar *statusBar() const { return m_status; }
     // Panels 0 (200 px, hints and progress) and 1 (the rest); other numbers are ignored.
@@ -77,7 +75,6 @@ private:
     bool m_xIsDate = true;
 
     std::unique_ptr<ResultChartScene> m_scene;
-    QString m_unavailable;
     bool m_tried = false;
 
     QWidget *m_placeholder = nullptr;
