@@ -30,7 +30,7 @@ public:
     static bool isCredentialError(const DbError &error);
     // What a connection to an embedded file says, as its error beside Connected, when it
     // was opened again because another file had been put in the old one's place.
-    static QString replacedNotice() { return QStringLiteral("Файл базы данных заменён другим; он открыт заново."); }
+    static QString replacedNotice() { return QStringLiteral("Файл базы заменён, открыт заново."); }
     // Runs a statement on `connection` through `run`, which gives false with the
     // statement's error. An embedded file opened as it stood reads wrong pages, or fails as
     // "malformed", once a writer has been at it: such a view is opened again before the

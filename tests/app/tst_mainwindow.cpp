@@ -296,7 +296,7 @@ private slots:
 
         openWindow();
         TForm1 *f = m_form.get();
-        const QString notice = QStringLiteral("Файл базы данных заменён другим; он открыт заново.");
+        const QString notice = QStringLiteral("Файл базы заменён, открыт заново.");
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
         QCOMPARE(f->DBGridEh1->model()->rowCount(), 1);
@@ -309,6 +309,13 @@ private slots:
         QCOMPARE(f->DBGridEh1->model()->rowCount(), 2);
         QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 2"));
         QCOMPARE(f->DBChart1->panelText(0), notice);
+        // The whole notice fits its 200-pixel panel: the operator reads it, not its start.
+        for (const QLabel *panel : f->DBChart1->statusBar()->findChildren<QLabel *>()) {
+            if (panel->text() == notice)
+                QVERIFY2(panel->fontMetrics().horizontalAdvance(notice) <= panel->contentsRect().width(),
+                         qPrintable(QStringLiteral("%1 px in %2").arg(panel->fontMetrics().horizontalAdvance(notice))
+                                        .arg(panel->contentsRect().width())));
+        }
         QCOMPARE(f->lblTotalOut->text(), QStringLiteral("Всего исходящих: 0:5:0"));
         // Said once: the next report reads the same file.
         QTest::mouseClick(f->Button2, Qt::LeftButton);
