@@ -50,9 +50,7 @@ void holdClosedStandardDescriptors()
 // A command without a window: `ats-report report ...` or `ats-report traffic ...`.
 int runCommand(int argc, char *argv[], int (*command)(const QStringList &))
 {
-    QStringList args;
-    for (int i = 2; i < argc; ++i)
-        args << LocalPath::fromBytes(argv[i]); // file names among them, kept as the bytes they are
+    const QStringList args = LocalPath::fromArguments(argc, argv, 2);
     // Only a PDF is laid out in fonts; without one the command needs no GUI application and
     // neither the platform plugin nor the system's fonts are read.
     const bool pdf = DocumentWriters::asksForPdf(args);
@@ -102,10 +100,7 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
 int runWindow(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << LocalPath::fromBytes(argv[i]);
-    return WindowStartup::run(app, args);
+    return WindowStartup::run(app, LocalPath::fromArguments(argc, argv, 1));
 }
 
 } // namespace

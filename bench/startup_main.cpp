@@ -21,9 +21,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     printStageClock("application");
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << LocalPath::fromBytes(argv[i]);
+    const QStringList args = LocalPath::fromArguments(argc, argv, 1);
     return WindowStartup::run(app, args, complete ? WindowStartup::ReturnWhenComplete : WindowStartup::ReturnWhenShown,
                               printStageClock);
 }

@@ -92,6 +92,14 @@ QString LocalPath::fromBytes(const char *bytes)
     return fromBytes(QByteArray(bytes ? bytes : ""));
 }
 
+QStringList LocalPath::fromArguments(int argc, char *const argv[], int first)
+{
+    QStringList args;
+    for (int i = first; i < argc; ++i)
+        args << fromBytes(argv[i]);
+    return args;
+}
+
 QByteArray LocalPath::toBytes(const QString &path)
 {
     QByteArray out;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // File names are bytes to the system, and need not be UTF-8 (a folder named in KOI8-R, a
 // name with a stray byte). The program holds them as QString: bytes that are no UTF-8 are
@@ -14,6 +15,8 @@ namespace LocalPath {
 QString fromBytes(const QByteArray &bytes);
 QString fromBytes(const char *bytes);
 QByteArray toBytes(const QString &path);
+// argv[first] to argv[argc - 1], each as fromBytes holds it: a command line's file names too.
+QStringList fromArguments(int argc, char *const argv[], int first);
 // True when `path` holds a kept byte, which QFile and QFileInfo cannot open.
 bool hasKeptBytes(const QString &path);
 // The name for a message: each kept byte as U+FFFD.
