@@ -5,6 +5,7 @@
 #include "data/SecretText.h"
 
 #include "data/Connector.h"
+#include "data/DatabaseThread.h"
 #include "data/ErrorDisplay.h"
 #include "data/LoginPrompt.h"
 #include "data/ResultGridModel.h"
@@ -54,6 +55,7 @@ CallDatabase::Login CallDatabase::ensureConnected(QString *fatal)
         DbError e;
         if (m_connector->connect(m_settings, &e) == Connector::Connected) {
             m_connected = true;
+            m_session = DatabaseThread::session();
             return Login::Connected;
         }
         *fatal = e.message;
@@ -67,6 +69,7 @@ CallDatabase::Login CallDatabase::ensureConnected(QString *fatal)
         const int code = OracleLogin::code(e);
         if (r == Connector::Connected) {
             m_connected = true;
+            m_session = DatabaseThread::session();
             // The password has served; the next login, if one is ever needed, asks for it.
             wipeSecret(m_settings.password);
             if (m_errors && !OracleLogin::warning(code).isEmpty())
@@ -146,8 +149,10 @@ bool CallDatabase::refreshConnection(QString *why, QString *notice)
     if (!m_settings.isEmbedded()) {
         // A server session lost at the last statement: log in again (asking where a
         // password is needed) before the next one.
-        if (m_connected)
+        if (m_connected && m_session == DatabaseThread::session())
             return true;
+        // A session given up with a statement that could not be stopped is gone as well.
+        m_connected = false;
         const Login l = ensureConnected(why);
         if (l == Login::Cancelled)
             *why = QStringLiteral("Подключение к базе данных отменено.");
@@ -160,6 +165,7 @@ bool CallDatabase::refreshConnection(QString *why, QString *notice)
     DbError e;
     if (m_connector->connect(m_settings, &e) == Connector::Connected) {
         m_connected = true;
+        m_session = DatabaseThread::session();
         if (notice)
             *notice = e.message;
         return true;
@@ -174,9 +180,11 @@ void CallDatabase::noteError(const DbError &error)
     if (m_settings.isEmbedded() || !OracleLogin::sessionLost(OracleLogin::code(error)))
         return;
     m_connected = false;
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(name))
-        QSqlDatabase::database(name, false).close();
+    DatabaseThread::call([] {
+        const QString name = DatabaseThread::connectionName();
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
+    });
 }
 
 void CallDatabase::openQueries()

@@ -85,5 +85,6 @@ private:
     LoginPrompt *m_prompt = nullptr;
     ErrorDisplay *m_errors = nullptr;
     bool m_connected = false;
+    int m_session = 0; // the database thread's session the connection was made in
     InitialResult m_initial = InitialResult::Opened;
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Connector.h"
 
+#include "data/DatabaseThread.h"
+#include "data/SecretText.h"
+
 #include "data/OdbcDataSource.h"
 #include "data/LocalPath.h"
 #include "data/OracleLogin.h"
@@ -24,6 +27,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -85,7 +89,8 @@ struct ImmutableView
     qint64 size = 0;
     ConnectionSettings settings; // the driver and the name it was opened by, to open it again
 };
-ImmutableView g_view;
+// Of the connection on this thread: each database thread has its own.
+thread_local ImmutableView g_view;
 
 ImmutableView immutableViewOf(const QString &file, const ConnectionSettings &settings)
 {
@@ -121,7 +126,7 @@ struct OpenedFile
     quint64 device = 0;
     quint64 inode = 0;
 };
-OpenedFile g_opened;
+thread_local OpenedFile g_opened;
 
 enum class FileState { Same, Replaced, Gone };
 
@@ -183,7 +188,7 @@ bool reopenView(DbError *error)
 bool SqlConnector::runStatement(const QString &connection, const std::function<bool(DbError *)> &run,
                                 DbError *error)
 {
-    if (connection != QLatin1String(QSqlDatabase::defaultConnection))
+    if (connection != DatabaseThread::connectionName())
         return run(error);
     if (immutableViewOutdated() && !reopenView(error))
         return false;
@@ -335,9 +340,37 @@ QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
              why.isEmpty() ? QString() : QStringLiteral(": %1").arg(why), hint);
 }
 
-Connector::Result SqlConnector::connect(const ConnectionSettings &s, DbError *error)
+Connector::Result SqlConnector::connect(const ConnectionSettings &settings, DbError *error)
 {
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    // On the database thread, from a copy whose password is wiped there once it has served.
+    struct Login
+    {
+        ConnectionSettings settings;
+        DbError error;
+        Result result = Failed;
+    };
+    const auto login = std::make_shared<Login>();
+    login->settings = settings;
+    // A copy of its own: wiping it leaves the caller's as it is.
+    login->settings.password = QString(settings.password.constData(), settings.password.size());
+    const DatabaseThread::End end = DatabaseThread::call([login] {
+        login->result = connectHere(login->settings, &login->error);
+        wipeSecret(login->settings.password);
+    });
+    wipeSecret(login->settings.password);
+    if (end != DatabaseThread::End::Done) {
+        if (error)
+            *error = DatabaseThread::stopError(end);
+        return Failed;
+    }
+    if (error)
+        *error = login->error;
+    return login->result;
+}
+
+Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError *error)
+{
+    const QString name = DatabaseThread::connectionName();
     bool replaced = false;
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase old = QSqlDatabase::database(name, false);

@@ -48,4 +48,8 @@ public:
     static QString odbcValue(const QString &value, OdbcQuoting quoting, QString *refused = nullptr);
     // How long an ODBC login may wait for the server.
     static constexpr int loginTimeoutSeconds = 20;
+
+private:
+    // connect() on the thread that owns the connection.
+    static Result connectHere(const ConnectionSettings &settings, DbError *error);
 };

@@ -18,6 +18,10 @@ struct DbError
 {
     QString message;
     QString code;
+    // A statement that did not fail but was stopped: by the operator (or a close), or by the
+    // time limit.
+    enum class Stop { None, Stopped, TimeLimit };
+    Stop stop = Stop::None;
     bool isValid() const { return !message.isEmpty() || !code.isEmpty(); }
     // One line: the message, then the code in parentheses when there is one.
     QString text() const { return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code); }

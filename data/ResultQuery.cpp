@@ -2,6 +2,7 @@
 #include "data/ResultQuery.h"
 
 #include "data/Connector.h"
+#include "data/DatabaseThread.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -11,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -27,7 +29,6 @@ bool isDigits(const QString &s, int from, int n)
 
 ResultQuery::ResultQuery(QObject *parent)
     : QObject(parent)
-    , m_connection(QLatin1String(QSqlDatabase::defaultConnection))
 {
 }
 
@@ -114,55 +115,82 @@ bool ResultQuery::open(DbError *error)
             *error = DbError{m_bindError, QString()};
         return false;
     }
-    if (!QSqlDatabase::database(m_connection, false).isOpen()) {
+    struct Fetched
+    {
+        bool ok = false;
+        DbError error;
+        QStringList columns;
+        QVector<QVector<QVariant>> rows;
+    };
+    // Filled on the database thread, taken here once it has ended: nothing reads the rows
+    // while they come, and a stopped statement leaves this query closed.
+    const auto fetched = std::make_shared<Fetched>();
+    const QString sql = m_sql;
+    const QList<BoundValue> binds = m_binds;
+    const QString named = m_connection;
+    const DatabaseThread::End end = DatabaseThread::call([fetched, sql, binds, named] {
+        const QString connection = named.isEmpty() ? DatabaseThread::connectionName() : named;
+        if (!QSqlDatabase::database(connection, false).isOpen()) {
+            fetched->error = DbError{tr("Нет соединения с базой данных"), QString()};
+            return;
+        }
+        // The connection may be opened again between two runs: each takes it afresh.
+        const auto run = [&](DbError *failure) {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            const bool native = db.driverName() == QLatin1String("QSQLITE");
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!native)
+                q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (!q.prepare(sql)) {
+                *failure = DbError::fromSql(q.lastError());
+                return false;
+            }
+            const DatabaseThread::Statement running(q);
+            if (running.stopped())
+                return false;
+            for (const BoundValue &b : binds)
+                q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
+            if (!q.exec()) {
+                *failure = DbError::fromSql(q.lastError());
+                return false;
+            }
+            const QSqlRecord rec = q.record();
+            fetched->columns.clear();
+            fetched->columns.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                fetched->columns << rec.fieldName(i);
+            fetched->rows.clear();
+            const int n = rec.count();
+            while (q.next()) {
+                QVector<QVariant> row(n);
+                for (int i = 0; i < n; ++i)
+                    row[i] = normalise(q.value(i));
+                fetched->rows.push_back(std::move(row));
+                running.rowRead();
+                if (running.stopped())
+                    return false;
+            }
+            if (q.lastError().isValid()) {
+                *failure = DbError::fromSql(q.lastError());
+                return false;
+            }
+            return true;
+        };
+        fetched->ok = SqlConnector::runStatement(connection, run, &fetched->error);
+    });
+    if (end != DatabaseThread::End::Done) {
         if (error)
-            *error = DbError{tr("Нет соединения с базой данных"), QString()};
+            *error = DatabaseThread::stopError(end);
         return false;
     }
-    QStringList columns;
-    QVector<QVector<QVariant>> rows;
-    // The connection may be opened again between two runs: each takes it afresh.
-    const auto run = [&](DbError *failure) {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        const bool native = db.driverName() == QLatin1String("QSQLITE");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!native)
-            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.prepare(m_sql)) {
-            if (failure)
-                *failure = DbError::fromSql(q.lastError());
-            return false;
-        }
-        for (const BoundValue &b : m_binds)
-            q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
-        if (!q.exec()) {
-            if (failure)
-                *failure = DbError::fromSql(q.lastError());
-            return false;
-        }
-        const QSqlRecord rec = q.record();
-        columns.clear();
-        columns.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            columns << rec.fieldName(i);
-        rows.clear();
-        const int n = rec.count();
-        while (q.next()) {
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = normalise(q.value(i));
-            rows.push_back(std::move(row));
-        }
-        if (q.lastError().isValid()) {
-            if (failure)
-                *failure = DbError::fromSql(q.lastError());
-            return false;
-        }
-        return true;
-    };
-    if (!SqlConnector::runStatement(m_connection, run, error))
+    if (!fetched->ok) {
+        if (error)
+            *error = fetched->error;
         return false;
+    }
+    QStringList columns = std::move(fetched->columns);
+    QVector<QVector<QVariant>> rows = std::move(fetched->rows);
     m_columns = columns;
     m_rows = std::move(rows);
     m_open = true;

@@ -22,6 +22,7 @@ class ResultQuery : public QObject
 public:
     explicit ResultQuery(QObject *parent = nullptr);
 
+    // Empty, as it starts: the program's connection (DatabaseThread::connectionName()).
     void setConnectionName(const QString &name) { m_connection = name; }
     void setSql(const QString &sql) { m_sql = sql; }
     QString sql() const { return m_sql; }

@@ -9,7 +9,6 @@
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
-#include <QSqlDatabase>
 
 namespace {
 
@@ -100,7 +99,7 @@ Command::Status Command::runAnalysis()
     TrafficRun::Options options;
     options.lossTarget = m_loss;
     options.channels = m_settings.trunkChannels;
-    const QString connection = QLatin1String(QSqlDatabase::defaultConnection);
+    const QString connection; // the program's
     const TrafficRun::Outcome out = TrafficRun::run(connection, m_choices, options);
     if (!out.ran) {
         m_errors.showDbError(out.error);

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -178,8 +177,7 @@ bool TrafficDialog::runFor(const ReportChoices &choices, TrafficResult *result)
     options.channels = m_dmc->settings().trunkChannels;
     ++m_runs;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const TrafficRun::Outcome out =
-        TrafficRun::run(QLatin1String(QSqlDatabase::defaultConnection), choices, options);
+    const TrafficRun::Outcome out = TrafficRun::run(QString(), choices, options);
     QGuiApplication::restoreOverrideCursor();
     if (!out.ran) {
         m_dmc->noteError(out.error);

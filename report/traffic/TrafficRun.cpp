@@ -3,6 +3,7 @@
 
 #include "report/ReportRun.h"
 #include "data/Connector.h"
+#include "data/DatabaseThread.h"
 #include "data/ResultQuery.h"
 #include "report/DayNumber.h"
 #include "report/StatementBuilder.h"
@@ -12,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -88,7 +91,7 @@ ReportChoices earlier(const ReportChoices &choices, int weeks)
     return c;
 }
 
-Outcome run(const QString &connection, const ReportChoices &choices, const Options &options)
+Outcome run(const QString &named, const ReportChoices &choices, const Options &options)
 {
     Outcome out;
     if (!(options.lossTarget > 0 && options.lossTarget < 1)) {
@@ -100,53 +103,68 @@ Outcome run(const QString &connection, const ReportChoices &choices, const Optio
         out.error.message = s.bindError;
         return out;
     }
-    if (!QSqlDatabase::database(connection, false).isOpen()) {
-        out.error.message = QStringLiteral("Нет соединения с базой данных");
+    // On the database thread; its rows are read and counted there, the figures handed over.
+    const auto shared = std::make_shared<Outcome>(out);
+    const DatabaseThread::End end = DatabaseThread::call([shared, named, choices, options, s] {
+        Outcome &out = *shared;
+        const QString connection = named.isEmpty() ? DatabaseThread::connectionName() : named;
+        if (!QSqlDatabase::database(connection, false).isOpen()) {
+            out.error.message = QStringLiteral("Нет соединения с базой данных");
+            return;
+        }
+        // The connection may be opened again between two runs: each takes it afresh.
+        const auto runOnce = [&](DbError *failure) {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            const bool native = db.driverName() == QLatin1String("QSQLITE");
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!native)
+                q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (!q.prepare(s.text())) {
+                *failure = DbError::fromSql(q.lastError());
+                return false;
+            }
+            const DatabaseThread::Statement running(q);
+            if (running.stopped())
+                return false;
+            for (const BoundValue &b : s.binds)
+                q.bindValue(QLatin1Char(':') + b.name, native ? b.value : ResultQuery::bindable(b.value));
+            if (!q.exec()) {
+                *failure = DbError::fromSql(q.lastError());
+                return false;
+            }
+
+            TrafficAnalysis analysis(choices.firstDay, choices.lastDay, choices.excluded);
+            while (q.next()) {
+                const QVariant trunk = q.value(3);
+                const std::optional<qint64> trunkNumber =
+                    trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong());
+                const qint64 calls = qint64(number(q.value(4)) + number(q.value(5)));
+                qint64 day = 0;
+                int second = 0;
+                if (startOf(q.value(0), &day, &second))
+                    analysis.add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
+                else
+                    analysis.add(QDateTime(), 0, trunkNumber, calls);
+                running.rowRead();
+                if (running.stopped())
+                    return false;
+            }
+            if (q.lastError().isValid()) {
+                *failure = DbError::fromSql(q.lastError());
+                return false;
+            }
+            out.result = analysis.result(options.lossTarget, options.channels);
+            return true;
+        };
+        if (SqlConnector::runStatement(connection, runOnce, &out.error))
+            out.ran = true;
+    });
+    if (end != DatabaseThread::End::Done) {
+        out.error = DatabaseThread::stopError(end);
         return out;
     }
-    // The connection may be opened again between two runs: each takes it afresh.
-    const auto runOnce = [&](DbError *failure) {
-        QSqlDatabase db = QSqlDatabase::database(connection, false);
-        const bool native = db.driverName() == QLatin1String("QSQLITE");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!native)
-            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.prepare(s.text())) {
-            *failure = DbError::fromSql(q.lastError());
-            return false;
-        }
-        for (const BoundValue &b : s.binds)
-            q.bindValue(QLatin1Char(':') + b.name, native ? b.value : ResultQuery::bindable(b.value));
-        if (!q.exec()) {
-            *failure = DbError::fromSql(q.lastError());
-            return false;
-        }
-
-        TrafficAnalysis analysis(choices.firstDay, choices.lastDay, choices.excluded);
-        while (q.next()) {
-            const QVariant trunk = q.value(3);
-            const std::optional<qint64> trunkNumber =
-                trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong());
-            const qint64 calls = qint64(number(q.value(4)) + number(q.value(5)));
-            qint64 day = 0;
-            int second = 0;
-            if (startOf(q.value(0), &day, &second))
-                analysis.add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
-            else
-                analysis.add(QDateTime(), 0, trunkNumber, calls);
-        }
-        if (q.lastError().isValid()) {
-            *failure = DbError::fromSql(q.lastError());
-            return false;
-        }
-        out.result = analysis.result(options.lossTarget, options.channels);
-        return true;
-    };
-    if (!SqlConnector::runStatement(connection, runOnce, &out.error))
-        return out;
-    out.ran = true;
-    return out;
+    return *shared;
 }
 
 } // namespace TrafficRun

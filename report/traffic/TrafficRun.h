@@ -34,8 +34,8 @@ struct Outcome
     TrafficResult result;
 };
 
-// Runs the statement for `choices` (completed, as for the report) on the named connection,
-// reading the rows forward only.
+// Runs the statement for `choices` (completed, as for the report) on the named connection
+// (empty: the program's), reading the rows forward only, on the database thread.
 Outcome run(const QString &connection, const ReportChoices &choices, const Options &options);
 
 } // namespace TrafficRun
