@@ -4,6 +4,7 @@
 #include "app/headless/Startup.h"
 #include "app/headless/TrafficCommand.h"
 #include "app/window/WindowStartup.h"
+#include "data/DatabaseThread.h"
 #include "data/LocalPath.h"
 #include "data/OutputFile.h"
 
@@ -65,6 +66,8 @@ int runCommand(int argc, char *argv[], int (*command)(const QStringList &))
     const std::unique_ptr<QCoreApplication> app(pdf ? new QGuiApplication(qtArgc, qtArgv)
                                                     : new QCoreApplication(qtArgc, qtArgv));
     OutputFile::removeNewFileOnSignal();
+    // The main thread waits for the statements there: the time limit can stop them.
+    DatabaseThread::start(DatabaseThread::Waiting::Blocking);
     int status = 0;
     try {
         status = command(args); // sets up the locale and fonts itself
@@ -73,11 +76,17 @@ int runCommand(int argc, char *argv[], int (*command)(const QStringList &))
         // to destroy the application.
         endOutOfMemory();
     }
+    const bool ended = DatabaseThread::finish();
     // The command writes its output itself, checked; whatever went through stdio is too.
     const int flushed = std::fflush(stdout) == 0 ? 0 : errno;
     if ((flushed != 0 || std::ferror(stdout)) && status == 0) {
         std::fprintf(stderr, "Не удалось записать стандартный вывод: %s\n", std::strerror(flushed ? flushed : EIO));
         status = 1;
+    }
+    // A statement that could not be stopped still runs there: the process ends without it.
+    if (!ended) {
+        std::fflush(stderr);
+        std::_Exit(status);
     }
     return status;
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -44,6 +45,7 @@ struct Job
     bool released = false; // its thread was abandoned: the caller goes on without it
     DatabaseThread::End stoppedAs = DatabaseThread::End::Done;
     Clock::time_point stoppedAt;
+    std::exception_ptr thrown; // out of the work (memory ran out): thrown again to the caller
     QEventLoop *loop = nullptr; // the caller's, while it waits in one
 
     // Under `mutex`.
@@ -96,10 +98,17 @@ protected:
                 m_queue.pop_front();
             }
             // Work queued behind a statement that was abandoned was given up with it.
-            if (!abandoned)
-                job->work();
-            job->work = nullptr; // what it holds is let go here, where it was used
+            std::exception_ptr thrown;
+            try {
+                if (!abandoned)
+                    job->work();
+                job->work = nullptr; // what it holds is let go here, where it was used
+            } catch (...) {
+                thrown = std::current_exception();
+                job->work = nullptr;
+            }
             const std::lock_guard<std::mutex> lock(job->mutex);
+            job->thrown = thrown;
             job->done = true;
             job->wake();
         }
@@ -383,6 +392,8 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
         g_stopping = false;
     }
     const std::lock_guard<std::mutex> jobLock(job->mutex);
+    if (job->thrown && !job->released)
+        std::rethrow_exception(job->thrown);
     return job->stoppedAs;
 }
 
@@ -485,7 +496,8 @@ QString DatabaseThread::stoppedText(End end)
     case End::Stopped:
         return QStringLiteral("Отчёт остановлен.");
     case End::TimedOut:
-        return QStringLiteral("Запрос выполнялся дольше предела в %1 с и остановлен.").arg(timeLimit());
+        return QStringLiteral("Запрос выполнялся слишком долго, дольше предела в %1 с (timeout), и остановлен.")
+            .arg(timeLimit());
     }
     return QString();
 }

@@ -200,6 +200,20 @@ QString Settings::userDemoDatabasePath()
            + QStringLiteral("/ats-report/ats-demo.db");
 }
 
+std::optional<int> Settings::timeoutValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    // Digits only: no sign, blank or other base.
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    if (!ok || n < 0 || n > maxTimeout)
+        return std::nullopt;
+    return int(n);
+}
+
 bool Settings::load(const QString &configFile, ConnectionSettings *out, QString *error)
 {
     ConnectionSettings s;
@@ -246,6 +260,19 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
         s.user = v.value(QStringLiteral("user"), s.user);
         s.password = v.value(QStringLiteral("password"));
         s.sourceFile = absoluteFile;
+        if (v.contains(QStringLiteral("timeout"))) {
+            const std::optional<int> limit = timeoutValue(v.value(QStringLiteral("timeout")));
+            if (!limit) {
+                if (error)
+                    *error = QStringLiteral("Файл настроек %1: timeout должен быть целым числом секунд от 0 (без "
+                                            "предела) до %2, а не «%3»")
+                                 .arg(file)
+                                 .arg(maxTimeout)
+                                 .arg(v.value(QStringLiteral("timeout")));
+                return false;
+            }
+            s.timeoutSeconds = *limit;
+        }
         readTrunks(bytes, s.sourceFile, &s.trunkChannels, &s.trunksWarning);
         if (s.driver.isEmpty())
             s.driver = QStringLiteral("QSQLITE");

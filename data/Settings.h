@@ -4,8 +4,10 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 // Connection settings, read from an INI file that the program never writes:
-//   [database] driver=QSQLITE|QOCI|QODBC, database=..., user=vedun, password=
+//   [database] driver=QSQLITE|QOCI|QODBC, database=..., user=vedun, password=, timeout=SECONDS
 //   [trunks] 101=30 (a trunk number and its installed channels; optional)
 // Each value is the whole text after "=", blanks around it left out; one in double
 // quotes is what stands between them, as written.
@@ -19,6 +21,7 @@ struct ConnectionSettings
     QString warning;                     // e.g. a password readable by other users
     QMap<qint64, int> trunkChannels;     // [trunks]: installed channels by trunk number
     QString trunksWarning;               // lines of [trunks] left out, by number
+    int timeoutSeconds = 0;              // how long a statement may run; 0 for no limit
 
     bool isEmbedded() const { return driver == QLatin1String("QSQLITE"); }
 };
@@ -33,6 +36,11 @@ public:
     // file when present, else the demo database: beside the executable when it is there,
     // else ~/.local/share/ats-report/ats-demo.db.
     static bool load(const QString &configFile, ConnectionSettings *out, QString *error);
+
+    // The longest time limit, in seconds, that can be set (a little under 25 days).
+    static constexpr int maxTimeout = 2147483;
+    // A time limit as written: whole seconds from 0 (none) to maxTimeout.
+    static std::optional<int> timeoutValue(const QString &text);
 
     static QString userConfigPath();
     static QString demoDatabasePath();

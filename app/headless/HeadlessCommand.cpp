@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/headless/HeadlessCommand.h"
 
+#include "data/DatabaseThread.h"
+
 #include "app/headless/Startup.h"
 #include "data/OutputFile.h"
 #include "report/Clock.h"
@@ -71,7 +73,9 @@ QString HeadlessCommand::filtersUsage()
         "  --trunk T, --route R, --calling N   whole numbers; --called TEXT   the four filters\n"
         "  --company NAME           the company, by the name of a holding; default the name of\n"
         "                           holding 1, which must then be there\n"
-        "  --sql                    print the statement and its bound values; do not run it\n");
+        "  --sql                    print the statement and its bound values; do not run it\n"
+        "  --timeout SECONDS        stop a statement that runs longer (status 1); 0 for no limit;\n"
+        "                           default the settings' [database] timeout, else none\n");
 }
 
 QString HeadlessCommand::closingUsage()
@@ -117,6 +121,7 @@ HeadlessCommand::Status HeadlessCommand::parseOptions(const QStringList &args, c
                   valued("pdf", "FILE"), valued("xlsx", "FILE"), valued("csv-dialect", "DIALECT"),
                   QCommandLineOption(QStringList{QStringLiteral("help"), QStringLiteral("h")})});
     p.addOption(valued("period", "NAME"));
+    p.addOption(valued("timeout", "SECONDS"));
     p.addOptions(own);
 
     // The parser's error is taken before Qt's Russian translations are installed: it is a
@@ -199,6 +204,13 @@ HeadlessCommand::Status HeadlessCommand::readChoices()
     if (const Status s = readOutputs())
         return s;
 
+    if (isSet("timeout")) {
+        m_timeout = Settings::timeoutValue(value("timeout"));
+        if (!m_timeout)
+            return bad(QStringLiteral("--timeout must be whole seconds from 0 (no limit) to %1, not %2")
+                           .arg(Settings::maxTimeout)
+                           .arg(quoted(value("timeout"))));
+    }
     m_config = value("config");
     m_companyGiven = isSet("company");
     m_company = value("company");
@@ -255,6 +267,7 @@ HeadlessCommand::Status HeadlessCommand::loadSettings()
         return failed(why);
     if (!m_settings.warning.isEmpty())
         StderrErrors::write(m_settings.warning + QLatin1Char('\n'));
+    DatabaseThread::setTimeLimit(m_timeout ? *m_timeout : m_settings.timeoutSeconds);
     return std::nullopt;
 }
 

@@ -111,6 +111,7 @@ protected:
 
     QCommandLineParser m_parser;
     QString m_config, m_company, m_csv, m_pdf, m_xlsx;
+    std::optional<int> m_timeout; // --timeout, over the settings' own
     bool m_companyGiven = false, m_sql = false;
     bool m_csvToStdout = false, m_pdfToStdout = false, m_xlsxToStdout = false;
     TableExport::Dialect m_csvDialect = TableExport::Dialect::Rfc;
