@@ -106,6 +106,12 @@ QList<ResultQuery *> CallDatabase::queriesAtLoad() const
 bool CallDatabase::load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
                 ErrorDisplay *errors, QString *fatal, InitialResult initial)
 {
+    return logIn(settings, connector, prompt, errors, fatal, initial) && openAtLoad(fatal);
+}
+
+bool CallDatabase::logIn(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
+                         ErrorDisplay *errors, QString *fatal, InitialResult initial)
+{
     m_settings = settings;
     m_initial = initial;
     // An embedded file needs no password: none is kept.
@@ -120,12 +126,18 @@ bool CallDatabase::load(const ConnectionSettings &settings, Connector *connector
         *fatal = missing;
         return false;
     }
-    // The connection at load, then one opening per query; a cancelled login leaves that
-    // query closed and asks again at the next.
     if (ensureConnected(&why) == Login::Fatal) {
         *fatal = why;
         return false;
     }
+    return true;
+}
+
+bool CallDatabase::openAtLoad(QString *fatal, DbError::Stop *stopped)
+{
+    QString why;
+    // One opening per query; a cancelled login leaves that query closed and asks again at
+    // the next. A stopped statement leaves its query closed, and is no failure.
     for (ResultQuery *q : queriesAtLoad()) {
         const Login l = ensureConnected(&why);
         if (l == Login::Fatal) {
@@ -136,11 +148,19 @@ bool CallDatabase::load(const ConnectionSettings &settings, Connector *connector
             continue;
         DbError e;
         if (!q->open(&e)) {
+            if (e.stop != DbError::Stop::None) {
+                if (stopped && *stopped == DbError::Stop::None)
+                    *stopped = e.stop;
+                continue;
+            }
             *fatal = e.text();
             return false;
         }
     }
-    openQueries();
+    m_loaded = true;
+    // A statement the operator stopped is not run again at once.
+    if (!stopped || *stopped == DbError::Stop::None)
+        openQueries();
     return true;
 }
 
@@ -203,7 +223,7 @@ void CallDatabase::openQueries()
         }
         DbError e;
         if (!q->open(&e)) {
-            if (m_errors)
+            if (m_errors && e.stop != DbError::Stop::Stopped)
                 m_errors->showDbError(e);
             return;
         }

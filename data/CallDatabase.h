@@ -41,6 +41,14 @@ public:
     // the database.
     bool load(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
               ErrorDisplay *errors, QString *fatal, InitialResult initial = InitialResult::Opened);
+    // The two halves of load() (logIn() also fails where the driver is missing), for a window that shows itself between them: the login, then
+    // the queries. A statement of openAtLoad() that is stopped (Esc, the time limit) leaves
+    // its query closed, with *stopped saying how (the first stop); that is no failure.
+    bool logIn(const ConnectionSettings &settings, Connector *connector, LoginPrompt *prompt,
+               ErrorDisplay *errors, QString *fatal, InitialResult initial = InitialResult::Opened);
+    bool openAtLoad(QString *fatal, DbError::Stop *stopped = nullptr);
+    // Whether openAtLoad() has run.
+    bool isLoaded() const { return m_loaded; }
 
     // Opens those of the queries a load opens that are not open yet; a failure is shown,
     // not fatal.
@@ -85,6 +93,7 @@ private:
     LoginPrompt *m_prompt = nullptr;
     ErrorDisplay *m_errors = nullptr;
     bool m_connected = false;
+    bool m_loaded = false;
     int m_session = 0; // the database thread's session the connection was made in
     InitialResult m_initial = InitialResult::Opened;
 };

@@ -12,7 +12,6 @@
 #include "print/FontSubstitutes.h"
 #include "report/gui/ResultChart.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -151,11 +150,12 @@ bool DayHoursWindow::run()
         m_errors->showDbError(DbError{st.bindError, QString()});
         return false;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ReportRun::Outcome out = m_session.execute();
-    QGuiApplication::restoreOverrideCursor();
     if (!out.ran) {
-        m_errors->showDbError(out.error);
+        // Stopped from the main window, which says so; a time limit or a failure is told here.
+        m_stopped = out.error.stop == DbError::Stop::Stopped;
+        if (!m_stopped)
+            m_errors->showDbError(out.error);
         return false;
     }
     lblInfoDays->setText(m_session.finished()->dayCaption);

@@ -37,6 +37,8 @@ public:
 
     // Runs the report; false when it could not run, after the error has been shown.
     bool run();
+    // Whether run() failed because its statement was stopped.
+    bool wasStopped() const { return m_stopped; }
 
     // Completed when the window is made.
     const ReportChoices &choices() const { return m_session.choices(); }
@@ -62,4 +64,5 @@ private:
     ResultGridModel *m_model;
     std::unique_ptr<PrintReports> m_reports;
     bool m_busy = false; // a document is prepared: its progress lets clicks through
+    bool m_stopped = false;
 };

@@ -5,6 +5,7 @@
 #include "app/window/DayHoursWindow.h"
 #include "app/window/TableSaver.h"
 #include "app/window/TrafficDialog.h"
+#include "data/DatabaseThread.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
 #include "print/FontSubstitutes.h"
@@ -40,7 +41,11 @@
 #include <QStyleOptionGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,31 +142,6 @@ QString listText(const QVariant &v)
     }
     return v.toString();
 }
-
-// Eats the input that reaches the program while it is installed.
-class InputSwallower : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 } // namespace
 
@@ -305,6 +285,23 @@ void TForm1::buildControls()
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->hide();
 
+    // Beside the status bar's texts, at its right end: no control of the window moves for it.
+    m_stopButton = new QToolButton(this);
+    m_stopButton->setObjectName(QStringLiteral("StopButton"));
+    m_stopButton->setText(QStringLiteral("Остановить"));
+    m_stopButton->setToolTip(QStringLiteral("Остановить выполняемый запрос (Esc)"));
+    m_stopButton->setAutoRaise(true);
+    m_stopButton->setFocusPolicy(Qt::NoFocus); // the keyboard has Esc
+    m_stopButton->setEnabled(false);
+    DBChart1->statusBar()->addPermanentWidget(m_stopButton);
+    connect(m_stopButton, &QToolButton::clicked, this, [this] { stopStatement(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { stopStatement(); });
+    m_busyTimer = new QTimer(this);
+    m_busyTimer->setInterval(250);
+    connect(m_busyTimer, &QTimer::timeout, this, [this] { showBusy(); });
+
     // Keyboard order inside the group box, then "Печать", then the chart.
     m_keyboardOrder = {Button2, cbNumber, cbNumberTo, DateEditAt, DateEditTo, TypeRepItem0, TypeRepItem1, cbRt_Num,
                        Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, EndDay, DBGridEh1, ToCall,
@@ -377,12 +374,39 @@ void TForm1::FormCreate()
     DateEditTo->setDate(Clock::today());
     // 5.
     Button6->setEnabled(false);
+    // 7. The frame is subtracted when the window is first shown.
+    resize(820, 520);
+    if (m_dmc->isLoaded())
+        fillFromQueries();
+}
+
+bool TForm1::loadData(QString *fatal)
+{
+    m_busy = true;
+    beginBusy(QStringLiteral("Загрузка данных..."));
+    DbError::Stop stopped = DbError::Stop::None;
+    const bool loaded = m_dmc->openAtLoad(fatal, &stopped);
+    if (loaded)
+        fillFromQueries();
+    endBusy();
+    m_busy = false;
+    if (!loaded)
+        return false;
+    if (stopped == DbError::Stop::TimeLimit)
+        m_errors->showMessage(QStringLiteral("Загрузка данных выполнялась слишком долго, дольше предела в %1 с "
+                                             "(timeout), и остановлена.").arg(DatabaseThread::timeLimit()));
+    setStatus(0, stopped == DbError::Stop::None ? QString() : QStringLiteral("Загрузка остановлена."));
+    return true;
+}
+
+void TForm1::fillFromQueries()
+{
     // 6. The company on holding 1; no such holding leaves the edit empty.
+    const int nameCol = m_dmc->QHoldings->columnIndex(QStringLiteral("NAME"));
+    ID_Comp->setModelColumn(nameCol < 0 ? 0 : nameCol);
     ID_Comp->setCurrentIndex(m_dmc->holdingRow(1));
     if (ID_Comp->currentIndex() < 0)
         ID_Comp->setEditText(QString());
-    // 7. The frame is subtracted when the window is first shown.
-    resize(820, 520);
     // 8-11. The trunk list, one empty entry, the route list.
     ResultQuery *q = m_dmc->QTRN;
     if (!q->isOpen()) {
@@ -395,7 +419,10 @@ void TForm1::FormCreate()
     q->setSql(TDMC::routeStatement());
     DbError e;
     if (!q->open(&e)) {
-        m_errors->showDbError(e);
+        if (e.stop == DbError::Stop::None)
+            m_errors->showDbError(e);
+        else if (e.stop == DbError::Stop::TimeLimit)
+            m_errors->showMessage(e.message);
         return;
     }
     cbTr_Num->addItem(QString());
@@ -556,6 +583,8 @@ bool TForm1::focusNextPrevChild(bool next)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A statement that runs is stopped: the program ends, not the statement first.
+    DatabaseThread::stop();
     // The windows of the days go with the main window.
     for (DayHoursWindow *w : findChildren<DayHoursWindow *>(Qt::FindDirectChildrenOnly))
         w->close();
@@ -625,7 +654,7 @@ QString TForm1::companyError() const
 
 void TForm1::Button2Click()
 {
-    // Not while a document is being prepared for printing (its progress lets events through).
+    // Not while a statement runs or a document is being prepared for printing.
     if (m_busy)
         return;
     // A period that is no period, or a company that is none, runs nothing.
@@ -633,45 +662,36 @@ void TForm1::Button2Click()
     const bool noCompany = wrong.isEmpty() && m_session.companyKey(ID_Comp->currentText()).isNull();
     if (noCompany)
         wrong = companyError();
-    QString notice; // a database file opened again, as another had replaced it
-    bool unconnected = false;
-    if (wrong.isEmpty() && !m_dmc->refreshConnection(&wrong, &notice)) {
-        unconnected = true;
-        if (wrong.isEmpty())
-            wrong = QStringLiteral("Нет подключения к базе данных.");
-    }
     if (!wrong.isEmpty()) {
-        // Without a connection the report fails as a failed statement does: the grid shows
-        // no rows, not those of a file that is gone.
-        if (unconnected)
-            m_dmc->OCIQuery2->close();
         m_errors->showMessage(wrong);
         // The operator picks a company next: the box is where the message sends them.
         if (noCompany)
             ID_Comp->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Clicks and keys that arrive while the report runs are dropped, not replayed after it.
     m_busy = true;
+    beginBusy(QStringLiteral("Выполнение запроса..."));
+    QString notice; // a database file opened again, as another had replaced it
+    if (!m_dmc->refreshConnection(&wrong, &notice)) {
+        endBusy();
+        m_busy = false;
+        // Without a connection the report fails as a failed statement does: the grid shows
+        // no rows, not those of a file that is gone.
+        m_dmc->OCIQuery2->close();
+        setStatus(0, QString());
+        setStatus(1, m_idleCount);
+        m_errors->showMessage(wrong.isEmpty() ? QStringLiteral("Нет подключения к базе данных.") : wrong);
+        return;
+    }
     runReport(notice);
-    InputSwallower swallower;
-    qApp->installEventFilter(&swallower);
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&swallower);
-    // The result is painted once, by the event loop, after the command.
-    holdResultPainting(false);
+    endBusy();
     m_busy = false;
 }
 
 void TForm1::runReport(const QString &notice)
 {
-    // The buffer is emptied by writing the new statement into it below.
-    lblInfoDays->repaint();
-    setStatus(0, QStringLiteral("Выполнение запроса..."));
-    DBChart1->repaintStatus();
-    // While the command runs, the status bar's repaints paint the status bar only: the grid,
-    // the chart and the totals show the new result when the window is painted next, once.
-    holdResultPainting(true);
+    // While it runs the grid and the chart show no rows: none of the last report's, and none
+    // of this one's before it is complete.
     m_dmc->OCIQuery2->close();
 
     m_session.begin(controlChoices()); // the day count, the time of day, the end-of-day rule
@@ -687,7 +707,6 @@ void TForm1::runReport(const QString &notice)
         // The statement cannot run; the window stays as a failed statement leaves it, and
         // the result query holds it, so that printing it fails the same way.
         const ReportRun::Outcome refused = m_session.execute();
-        holdResultPainting(false);
         m_errors->showDbError(refused.error);
         return;
     }
@@ -696,27 +715,72 @@ void TForm1::runReport(const QString &notice)
     Button6->setEnabled(true);
 }
 
-void TForm1::holdResultPainting(bool hold)
+void TForm1::showNoReport(const QString &status)
 {
-    const std::initializer_list<QWidget *> widgets = {DBGridEh1, DBChart1->chartWidget(), lblTotalIn,
-                                                      lblTotalOut};
-    for (QWidget *w : widgets) {
-        if (w)
-            w->setUpdatesEnabled(!hold); // enabling again schedules a paint of the whole widget
-    }
+    setStatus(0, status);
+    setStatus(1, QString());
+    lblTotalIn->setText(QStringLiteral("Всего входящих:"));
+    lblTotalIn->adjustSize();
+    lblTotalOut->setText(QStringLiteral("Всего исходящих:"));
+    lblTotalOut->adjustSize();
+    Button6->setEnabled(false);
+}
+
+void TForm1::beginBusy(const QString &text)
+{
+    m_busyText = text;
+    m_busyClock.start();
+    m_idleCount = DBChart1->panelText(1);
+    setStatus(0, text);
+    m_stopButton->setEnabled(true);
+    m_busyTimer->start();
+}
+
+void TForm1::showBusy()
+{
+    // The text as it began for the first second, then with the time it has run, and the rows
+    // read once there are any.
+    const qint64 seconds = m_busyClock.elapsed() / 1000;
+    if (seconds > 0)
+        setStatus(0, QStringLiteral("%1 %2:%3").arg(m_busyText).arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    const qint64 rows = DatabaseThread::rowsRead();
+    if (rows > 0)
+        setStatus(1, QStringLiteral("Прочитано строк: %1").arg(rows));
+}
+
+void TForm1::endBusy()
+{
+    m_busyTimer->stop();
+    m_stopButton->setEnabled(false);
+}
+
+void TForm1::stopStatement()
+{
+    DatabaseThread::stop(); // nothing when no statement runs
 }
 
 bool TForm1::Button1Click(const QString &notice)
 {
     ResultQuery *q = m_session.result();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ReportRun::Outcome out = m_session.execute();
-    QGuiApplication::restoreOverrideCursor();
     if (!out.ran) {
-        holdResultPainting(false); // the grid shows no rows behind the error dialog
-        if (!notice.isEmpty())
-            setStatus(0, notice);
-        m_errors->showDbError(out.error);
+        // The grid shows no rows behind the error dialog, and no totals.
+        switch (out.error.stop) {
+        case DbError::Stop::Stopped:
+            showNoReport(QStringLiteral("Отчёт остановлен."));
+            break;
+        case DbError::Stop::TimeLimit:
+            showNoReport(QStringLiteral("Отчёт остановлен."));
+            m_errors->showMessage(QStringLiteral("Отчёт выполнялся слишком долго, дольше предела в %1 с (timeout), "
+                                                 "и остановлен.").arg(DatabaseThread::timeLimit()));
+            break;
+        case DbError::Stop::None:
+            // The status bar as the report began: its text, the last report's count.
+            setStatus(0, notice.isEmpty() ? m_busyText : notice);
+            setStatus(1, m_idleCount);
+            m_errors->showDbError(out.error);
+            break;
+        }
         return false;
     }
     setStatus(1, out.rowCount);
@@ -729,7 +793,6 @@ bool TForm1::Button1Click(const QString &notice)
     if (out.totals)
         q->setCurrentRow(q->rowCount() - 1);
     setStatus(0, notice);
-    DBChart1->repaintStatus();
     return true;
 }
 
@@ -757,8 +820,14 @@ void TForm1::printReport()
     ResultQuery *q = m_dmc->OCIQuery2;
     if (!q->isOpen()) {
         DbError e;
-        if (!q->open(&e)) {
-            m_errors->showDbError(e);
+        beginBusy(QStringLiteral("Печать..."));
+        const bool opened = q->open(&e);
+        endBusy();
+        if (!opened) {
+            if (e.stop == DbError::Stop::Stopped)
+                setStatus(0, QStringLiteral("Печать остановлена."));
+            else
+                m_errors->showDbError(e);
             return;
         }
     }
@@ -821,7 +890,12 @@ void TForm1::trafficAnalysis()
     }
     m_busy = true;
     TrafficDialog dialog(m_session, m_dmc, m_errors, reports(), this);
-    if (dialog.run())
+    beginBusy(QStringLiteral("Анализ нагрузки..."));
+    const bool ran = dialog.run();
+    endBusy();
+    setStatus(0, QString());
+    setStatus(1, m_idleCount);
+    if (ran)
         dialog.exec();
     m_busy = false;
 }
@@ -838,7 +912,13 @@ bool TForm1::openDay(int row)
         return false;
     m_busy = true;
     auto *w = new DayHoursWindow(finished->choices, DayNumber::fromDate(day.toDate()), m_dmc, m_errors, this);
-    if (w->run())
+    beginBusy(QStringLiteral("Выполнение запроса..."));
+    const bool ran = w->run();
+    endBusy();
+    // The main window's own report is still what the status bar counts.
+    setStatus(0, w->wasStopped() ? QStringLiteral("Запрос остановлен.") : QString());
+    setStatus(1, m_idleCount);
+    if (ran)
         w->show();
     else
         delete w;

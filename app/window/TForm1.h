@@ -5,6 +5,7 @@
 #include "report/ReportSession.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QWidget>
 
@@ -27,6 +28,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+class QTimer;
+class QToolButton;
 class ResultChart;
 class TDMC;
 
@@ -87,7 +90,19 @@ public:
     // The reports this window runs, and the last one that ran.
     const ReportSession &session() const { return m_session; }
 
+    // Steps of the window's creation; those that read the data module's queries wait for
+    // loadData() when the queries are not loaded yet.
     void FormCreate();
+    // The data module's start-up statements, run while the window is shown and busy, then the
+    // lists and the company that come from them. False, with the message, on a failure that
+    // ends the program; a stop (Esc, the stop button, closing) is none.
+    bool loadData(QString *fatal);
+    // A statement runs (a report, the start-up, a print, a day, the analysis): the status bar
+    // says what and for how long, and Esc or the stop button stops it.
+    bool isBusy() const { return m_busy; }
+    QToolButton *stopButton() const { return m_stopButton; }
+    // Esc and the stop button: the running statement stops; nothing while none runs.
+    void stopStatement();
     void UpdateDayCount();
     void DateEditAtChange();
     void DateEditToChange();
@@ -138,7 +153,14 @@ private:
     // The message for a company text that names no holding.
     QString companyError() const;
     void setStatus(int panel, const QString &text);
-    void holdResultPainting(bool hold);
+    // Steps 6 and 8-11 of the creation: the company on holding 1, the trunk and route lists.
+    void fillFromQueries();
+    void beginBusy(const QString &text);
+    void showBusy();
+    void endBusy();
+    // After a report that was stopped or failed: no figures, and "Печать" waits for a report
+    // that completes.
+    void showNoReport(const QString &status);
     void showContextMenu(QWidget *over, const QPoint &pos);
     // A row of a day-by-day result: that day's hours in a window of their own. False, and
     // nothing done, for any other row or report.
@@ -149,7 +171,12 @@ private:
     QButtonGroup *m_typeRepGroup;
     QList<QWidget *> m_keyboardOrder;
     bool m_widthFixed = false;
-    bool m_busy = false; // a report runs or a document is prepared: the buttons do nothing
+    bool m_busy = false; // a statement runs or a document is prepared: the buttons do nothing
+    QString m_busyText;
+    QString m_idleCount; // the status bar's count before the statement, shown again after a failure
+    QElapsedTimer m_busyClock;
+    QTimer *m_busyTimer = nullptr;
+    QToolButton *m_stopButton = nullptr;
     // Its finished report titles the print, the saved table and the traffic analysis.
     ReportSession m_session;
     QAction *m_trafficAction = nullptr;

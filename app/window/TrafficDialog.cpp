@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/TrafficDialog.h"
 
+#include "data/DatabaseThread.h"
+
 #include "app/window/TableSaver.h"
 
 #include "data/ErrorDisplay.h"
@@ -176,12 +178,17 @@ bool TrafficDialog::runFor(const ReportChoices &choices, TrafficResult *result)
     options.lossTarget = m_lossTarget;
     options.channels = m_dmc->settings().trunkChannels;
     ++m_runs;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The dialog stays responsive while the statement runs; its choices wait for the figures.
+    compare->setEnabled(false);
+    compareWeeks->setEnabled(false);
     const TrafficRun::Outcome out = TrafficRun::run(QString(), choices, options);
-    QGuiApplication::restoreOverrideCursor();
+    compare->setEnabled(true);
+    compareWeeks->setEnabled(true);
     if (!out.ran) {
         m_dmc->noteError(out.error);
-        m_errors->showDbError(out.error);
+        // Stopped by closing the dialog or from the main window, which says so.
+        if (out.error.stop != DbError::Stop::Stopped)
+            m_errors->showDbError(out.error);
         return false;
     }
     *result = out.result;
@@ -226,6 +233,13 @@ void TrafficDialog::lossTargetEdited(const QString &text)
     lossTargetHint->clear();
     m_lossTarget = *target;
     showFigures();
+}
+
+void TrafficDialog::reject()
+{
+    // Closed while an earlier period's statement runs: that stops too.
+    DatabaseThread::stop();
+    QDialog::reject();
 }
 
 void TrafficDialog::comparisonChanged()

@@ -55,6 +55,8 @@ public:
     QPushButton *printButton;
     QPushButton *closeButton;
 
+    void reject() override;
+
 private:
     QWidget *m_chartView = nullptr;
     bool runFor(const ReportChoices &choices, TrafficResult *result);

@@ -4,6 +4,7 @@
 #include "app/headless/Startup.h"
 #include "app/window/TForm1.h"
 #include "data/Connector.h"
+#include "data/DatabaseThread.h"
 #include "data/Settings.h"
 #include "data/TDMC.h"
 #include "data/gui/ErrorDialog.h"
@@ -14,8 +15,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -40,7 +43,7 @@ private:
 
 int WindowStartup::run(QApplication &app, const QStringList &args, Mode mode, void (*reached)(const char *stage))
 {
-    const auto stage = [reached](const char *name) {
+    const std::function<void(const char *)> stage = [reached](const char *name) {
         if (reached)
             reached(name);
     };
@@ -67,11 +70,29 @@ int WindowStartup::run(QApplication &app, const QStringList &args, Mode mode, vo
     if (!settings.warning.isEmpty())
         QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"), settings.warning);
 
+    // Every statement runs on the database thread; the window handles its events meanwhile.
+    DatabaseThread::start(DatabaseThread::Waiting::HandlingEvents);
+    DatabaseThread::setTimeLimit(settings.timeoutSeconds);
+    const int status = runWindow(app, settings, mode, stage);
+    // A statement that could not be stopped still runs there: the program ends without it.
+    if (!DatabaseThread::finish()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+int WindowStartup::runWindow(QApplication &app, const ConnectionSettings &settings, Mode mode,
+                             const std::function<void(const char *)> &stage)
+{
+    QString why;
     ErrorDialog errors;
     LoginOnDemand login;
     SqlConnector connector;
     TDMC dmc;
-    if (!dmc.load(settings, &connector, &login, &errors, &why)) {
+    // The login first (its dialog, where a server asks for one), then the window, shown at
+    // once; its start-up statements run while it is shown.
+    if (!dmc.logIn(settings, &connector, &login, &errors, &why)) {
         QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), why);
         return 1;
     }
@@ -83,14 +104,31 @@ int WindowStartup::run(QApplication &app, const QStringList &args, Mode mode, vo
     stage("created");
     form.show();
     stage("shown");
-    if (mode == RunEventLoop)
-        return app.exec();
+    const auto load = [&] {
+        if (form.loadData(&why))
+            return true;
+        QMessageBox::critical(&form, QStringLiteral("Ошибка"), why);
+        return false;
+    };
+    if (mode == RunEventLoop) {
+        int status = 0;
+        QTimer::singleShot(0, &form, [&] {
+            if (!load()) {
+                status = 1;
+                QCoreApplication::exit(1);
+            }
+        });
+        const int code = app.exec();
+        return status != 0 ? status : code;
+    }
     // The show and the first paint are posted events.
     QCoreApplication::processEvents();
     stage("painted");
     if (mode == ReturnWhenShown)
         return 0;
-    // ReturnWhenComplete: the chart built after the first paint, and drawn.
+    // ReturnWhenComplete: the data loaded, the chart built after the first paint, and drawn.
+    if (!load())
+        return 1;
     QElapsedTimer waited;
     waited.start();
     while (!form.DBChart1->isChartBuilt() && waited.elapsed() < 10000)

@@ -3,7 +3,10 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
+struct ConnectionSettings;
 
 // What the program does for its main window, from the arguments to the event loop.
 // Kept out of main() so that the start-up can be measured on its own.
@@ -17,11 +20,15 @@ public:
     };
 
     // Reads the arguments left after Qt's own (--config FILE; `args` without the program's
-    // name, as LocalPath holds file names), the settings, connects, loads the data module
-    // and shows the main window. Returns the exit status. `reached` (if given) is called
+    // name, as LocalPath holds file names), the settings, connects, shows the main window and
+    // loads the data module while it is shown. Returns the exit status. `reached` (if given) is called
     // with the name of each stage of the start as it is done: "fonts", "database", "built",
     // "created", "shown"; in the two modes that return also "painted" as soon as the
     // window's first paint is done, and in ReturnWhenComplete "chart" once the chart is
     // drawn after it.
     static int run(QApplication &app, const QStringList &args, Mode mode = RunEventLoop, void (*reached)(const char *stage) = nullptr);
+
+private:
+    static int runWindow(QApplication &app, const ConnectionSettings &settings, Mode mode,
+                         const std::function<void(const char *)> &stage);
 };

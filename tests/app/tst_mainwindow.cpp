@@ -3,6 +3,7 @@
 #include "app/headless/Startup.h"
 #include "app/window/TForm1.h"
 #include "data/Connector.h"
+#include "data/DatabaseThread.h"
 #include "data/ErrorDisplay.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
@@ -33,6 +34,7 @@
 #include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstdio>
@@ -51,8 +53,7 @@ class tst_MainWindow : public QObject
     {
         m_form.reset();
         m_dmc.reset();
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        dropDefaultConnection();
         m_fx.reset();
         m_fx = std::make_unique<FixtureDb>();
         m_fx->exec(QStringLiteral(
@@ -166,11 +167,38 @@ class tst_MainWindow : public QObject
         return l;
     }
 
+    // Every statement on the calls first counts to `n` (about a second for each few million
+    // here): a view that takes its time, as a server's does. A recursive count can be
+    // interrupted like any statement. fast() puts the calls back.
+    void makeCallsSlow(qint64 n)
+    {
+        m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO v_ats_2_rows"));
+        m_fx->exec(QStringLiteral("CREATE VIEW v_ats_2 AS SELECT r.* FROM v_ats_2_rows r JOIN (WITH RECURSIVE "
+                                  "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT max(x) m "
+                                  "FROM c) s ON s.m > 0")
+                       .arg(n));
+    }
+    void makeCallsFast()
+    {
+        m_fx->exec(QStringLiteral("DROP VIEW v_ats_2"));
+        m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2_rows RENAME TO v_ats_2"));
+    }
+
 private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
+        // As the program runs its window: every statement on the database thread.
+        DatabaseThread::start(DatabaseThread::Waiting::HandlingEvents);
+    }
+
+    void cleanupTestCase()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        dropDefaultConnection();
+        QVERIFY(DatabaseThread::finish());
     }
 
     void init()
@@ -572,65 +600,170 @@ private slots:
         QVERIFY(f->Button6->isEnabled());
     }
 
-    // While "Сформировать" runs, the window paints its status bar only: before the statement
-    // with "Выполнение запроса...", after it with the count. The grid, the chart and the
-    // totals paint the new result afterwards, and also when a report fails.
-    void paintingWhileAReportRuns()
+    // While "Сформировать" runs, the window lives: it paints, its status bar says the report
+    // runs, the other controls take input, and a second click starts no second report.
+    void theWindowLivesWhileAReportRuns()
     {
         TForm1 *f = m_form.get();
         QVERIFY(QTest::qWaitForWindowExposed(f));
-        QTest::qWait(30);
-        auto *status = f->findChild<QStatusBar *>(QStringLiteral("Status"));
-        QVERIFY(status);
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        typeInto(f->DateEditTo, QStringLiteral("16122026"));
+        makeCallsSlow(3000000);
         struct PaintLog : QObject
         {
-            QStringList statusTexts;
             int gridPaints = 0;
-            QWidget *grid = nullptr;
-            bool eventFilter(QObject *o, QEvent *e) override
+            bool eventFilter(QObject *, QEvent *e) override
             {
-                if (e->type() == QEvent::Paint) {
-                    if (o == grid)
-                        ++gridPaints;
-                    else if (auto *l = qobject_cast<QLabel *>(o))
-                        statusTexts << l->text();
-                }
+                if (e->type() == QEvent::Paint && DatabaseThread::isBusy())
+                    ++gridPaints;
                 return false;
             }
         } log;
-        log.grid = f->DBGridEh1->viewport();
-        log.grid->installEventFilter(&log);
-        for (QLabel *l : status->findChildren<QLabel *>())
-            l->installEventFilter(&log);
-        const QList<QWidget *> held = {f->DBGridEh1, f->DBChart1->chartView(), f->lblTotalIn, f->lblTotalOut};
-        const auto allPaintable = [&] {
-            return std::all_of(held.begin(), held.end(), [](QWidget *w) { return w->updatesEnabled(); });
-        };
-
-        f->DateEditAt->setText(QStringLiteral("14.12.2026"));
-        f->DateEditTo->setText(QStringLiteral("16.12.2026"));
-        f->Button2Click();
-        QVERIFY2(log.statusTexts.contains(QStringLiteral("Выполнение запроса...")), qPrintable(log.statusTexts.join('|')));
-        QVERIFY2(log.statusTexts.contains(QStringLiteral("Всего отобрано записей: 3")), qPrintable(log.statusTexts.join('|')));
-        QCOMPARE(log.gridPaints, 0);
-        QVERIFY(allPaintable());
+        f->DBGridEh1->viewport()->installEventFilter(&log);
+        struct During
+        {
+            bool busy = false;
+            QString status;
+            bool stopEnabled = false;
+            int rows = -1;
+        } during;
+        int ticks = 0;
+        QTimer probe;
+        probe.setInterval(100);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!DatabaseThread::isBusy() || ++ticks != 2)
+                return;
+            during.busy = f->isBusy();
+            during.status = f->DBChart1->panelText(0);
+            during.stopEnabled = f->stopButton()->isEnabled();
+            during.rows = f->DBGridEh1->model()->rowCount();
+            f->DBGridEh1->viewport()->update();
+            QTest::keyClicks(f->cbNumber, QStringLiteral("555"));
+            QTest::mouseClick(f->Button2, Qt::LeftButton); // dropped: one report runs
+        });
+        probe.start();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        probe.stop();
+        QVERIFY2(ticks >= 2, "the report ended before the window could be looked at");
+        QVERIFY(during.busy);
+        QVERIFY2(during.status.startsWith(QStringLiteral("Выполнение запроса...")), qPrintable(during.status));
+        QVERIFY(during.stopEnabled);
+        QCOMPARE(during.rows, 0); // none of the last report's rows while this one runs
         QTRY_VERIFY(log.gridPaints > 0);
+        QCOMPARE(f->cbNumber->text(), QStringLiteral("555"));
+        // The report of the choices as they were at the click, and no second one after it.
+        QVERIFY(!f->isBusy());
+        QVERIFY(!DatabaseThread::isBusy());
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 3);
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
+        QVERIFY(!f->stopButton()->isEnabled());
+        QVERIFY(f->Button6->isEnabled());
+        QVERIFY(m_errors.shown.isEmpty());
+    }
 
-        // A filter that cannot be bound, and a statement the database rejects: the error
-        // shows over a window that paints again.
-        QList<bool> paintableAtError;
-        m_errors.onShow = [&] { paintableAtError << allPaintable(); };
-        f->cbTr_Num->setEditText(QStringLiteral("12a"));
-        f->Button2Click();
-        f->cbTr_Num->setEditText(QString());
-        m_fx->exec(QStringLiteral("DROP TABLE v_days"));
-        f->setTypeRepIndex(1);
-        f->Button2Click();
-        m_errors.onShow = nullptr;
-        QCOMPARE(m_errors.shown.size(), 2);
-        QVERIFY2(m_errors.shown.at(1).contains(QLatin1String("v_days")), qPrintable(m_errors.shown.at(1)));
-        QCOMPARE(paintableAtError, QList<bool>({true, true}));
-        QVERIFY(allPaintable());
+    // A report that runs can be stopped: by Esc, by the stop button, by the time limit, by
+    // closing the window. It ends at once and leaves no figures behind; the next report runs.
+    void stoppingAReport_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("stop button") << "button";
+        QTest::newRow("time limit") << "limit";
+        QTest::newRow("closing the window") << "close";
+    }
+
+    void stoppingAReport()
+    {
+        QFETCH(QString, how);
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        typeInto(f->DateEditTo, QStringLiteral("16122026"));
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 3);
+        QVERIFY(f->Button6->isEnabled());
+        makeCallsSlow(2000000000); // minutes, unless stopped
+        if (how == QLatin1String("limit"))
+            DatabaseThread::setTimeLimit(1);
+        QTimer::singleShot(400, f, [&] {
+            QVERIFY(DatabaseThread::isBusy());
+            if (how == QLatin1String("esc"))
+                QTest::keyClick(f, Qt::Key_Escape);
+            else if (how == QLatin1String("button"))
+                QTest::mouseClick(f->stopButton(), Qt::LeftButton);
+            else if (how == QLatin1String("close"))
+                f->close();
+        });
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        DatabaseThread::setTimeLimit(0);
+        // Only a hang fails here: stopped, the report ends well within this.
+        QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!DatabaseThread::isBusy());
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 0);
+        QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих:"));
+        QCOMPARE(f->lblTotalOut->text(), QStringLiteral("Всего исходящих:"));
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Отчёт остановлен."));
+        QCOMPARE(f->DBChart1->panelText(1), QString());
+        QVERIFY(!f->Button6->isEnabled());
+        QVERIFY(!f->stopButton()->isEnabled());
+        if (how == QLatin1String("limit")) {
+            QCOMPARE(m_errors.shown.size(), 1);
+            QVERIFY2(m_errors.shown.first().contains(QStringLiteral("слишком долго"))
+                         && m_errors.shown.first().contains(QStringLiteral("1 с")),
+                     qPrintable(m_errors.shown.first()));
+        } else {
+            QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('|')));
+        }
+        if (how == QLatin1String("close"))
+            return;
+        // The connection serves the next report.
+        makeCallsFast();
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QCOMPARE(f->DBGridEh1->model()->rowCount(), 3);
+        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
+        QVERIFY(f->Button6->isEnabled());
+    }
+
+    // The window shows itself before its start-up statements, and they can be stopped too:
+    // the lists still come, the company is there, a report can be made.
+    void theStartUpStatementDoesNotHoldTheWindow()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        dropDefaultConnection();
+        makeCallsSlow(2000000000);
+        TDMC dmc;
+        ConnectionSettings s;
+        s.database = m_fx->path();
+        SqlConnector connector;
+        QString fatal;
+        QVERIFY2(dmc.logIn(s, &connector, nullptr, &m_errors, &fatal), qPrintable(fatal));
+        TForm1 form(&dmc, &m_errors);
+        form.FormCreate();
+        form.show();
+        bool shownWhileLoading = false;
+        QString status;
+        QTimer::singleShot(400, &form, [&] {
+            shownWhileLoading = form.isVisible() && QTest::qWaitForWindowExposed(&form, 1000) && form.isBusy();
+            status = form.DBChart1->panelText(0);
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        QVERIFY2(form.loadData(&fatal), qPrintable(fatal));
+        QVERIFY(shownWhileLoading);
+        QVERIFY2(status.startsWith(QStringLiteral("Загрузка данных...")), qPrintable(status));
+        QCOMPARE(form.DBChart1->panelText(0), QStringLiteral("Загрузка остановлена."));
+        QVERIFY(m_errors.shown.isEmpty());
+        QVERIFY(!dmc.OCIQuery2->isOpen());
+        QCOMPARE(form.ID_Comp->currentText(), QStringLiteral("ООО «Связь»"));
+        QVERIFY(form.cbTr_Num->count() > 0);
+        makeCallsFast();
+        typeInto(form.DateEditAt, QStringLiteral("14122026"));
+        typeInto(form.DateEditTo, QStringLiteral("16122026"));
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 3);
+        form.close();
     }
 
     void hints()
@@ -1056,8 +1189,7 @@ private slots:
     {
         m_form.reset();
         m_dmc.reset();
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        dropDefaultConnection();
         CountingPrompt prompt;
         ScriptedServer server(m_fx->path());
         ConnectionSettings s;

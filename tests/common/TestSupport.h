@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/DatabaseThread.h"
 #include "data/Connector.h"
 #include "data/ErrorDisplay.h"
 #include "data/CallDatabase.h"
@@ -156,8 +157,12 @@ inline bool loadEmbedded(CallDatabase &db, const QString &file, ErrorDisplay *er
 
 // The program's default connection closed and forgotten, so that the next call database
 // opens its own.
+// On the database thread, where it was made, when the thread runs.
 inline void dropDefaultConnection()
 {
-    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    DatabaseThread::call([] {
+        const QString name = DatabaseThread::connectionName();
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
 }
