@@ -169,6 +169,10 @@ void abandonWorker(Shared &s)
     ++s.session;
     s.worker = new Worker(QStringLiteral("ats-report-session-%1").arg(s.session));
     s.worker->start();
+    if (!s.worker->isRunning()) {
+        delete s.worker;
+        s.worker = nullptr;
+    }
     s.statementRuns = false;
     s.cancel = nullptr;
     for (const std::shared_ptr<Job> &job : std::as_const(s.inFlight)) {
@@ -263,6 +267,12 @@ void DatabaseThread::start(Waiting waiting)
     s.waiting = waiting;
     s.worker = new Worker(QLatin1String(QSqlDatabase::defaultConnection));
     s.worker->start();
+    // Without a thread (the process may make no more: a limit) the work runs here, as it
+    // would wait for a thread that never comes.
+    if (!s.worker->isRunning()) {
+        delete s.worker;
+        s.worker = nullptr;
+    }
 }
 
 bool DatabaseThread::isStarted()

@@ -179,9 +179,13 @@ void QtResultChartScene::useBottomAxis(bool dates)
     m_xIsDate = dates;
     QAbstractAxis *from = dates ? static_cast<QAbstractAxis *>(m_axisHours) : m_axisDays;
     QAbstractAxis *to = dates ? static_cast<QAbstractAxis *>(m_axisDays) : m_axisHours;
+    // Hidden first: a removed axis otherwise stays painted until the chart is laid out anew,
+    // which no range change does while a report runs and the chart has no rows.
+    from->setVisible(false);
     m_chart->removeAxis(from);
     from->setParent(m_owner);
     m_chart->addAxis(to, Qt::AlignBottom);
+    to->setVisible(true);
     for (QLineSeries *s : m_series)
         s->attachAxis(to);
 }

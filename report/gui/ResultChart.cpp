@@ -145,9 +145,9 @@ void ResultChart::useBottomAxis(bool dates)
     if (!m_scene)
         return; // built with the axis chosen last, and the query's rows
     m_scene->useBottomAxis(dates);
-    // Normally the query is closed here; if not, show its rows the new way.
-    if (m_query && m_query->isOpen())
-        reload();
+    // The rows the new way: normally none, as the query is closed while its report runs; the
+    // chart is painted meanwhile and must show the new axis alone.
+    reload();
 }
 
 QString ResultChart::bottomAxisTitle() const
