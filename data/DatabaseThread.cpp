@@ -58,6 +58,7 @@ struct Job
 };
 
 thread_local QString t_connection;
+thread_local Worker *t_worker = nullptr; // the worker whose thread this is
 
 class Worker : public QThread
 {
@@ -87,6 +88,7 @@ protected:
     void run() override
     {
         t_connection = m_connection;
+        t_worker = this;
         for (;;) {
             std::shared_ptr<Job> job;
             {
@@ -244,7 +246,8 @@ std::function<void()> cancelOf(const QSqlDatabase &db, const QSqlQuery &query, c
     if (db.driverName() == QLatin1String("QODBC")) {
         const QVariant h = query.result() ? query.result()->handle() : QVariant();
         const SqlCancelFunction cancel = odbcCancel();
-        if (!cancel || qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+        // SQLHANDLE is a void *, and a QVariant names it so.
+        if (!cancel || (qstrcmp(h.typeName(), "void*") != 0 && qstrcmp(h.typeName(), "SQLHANDLE") != 0))
             return {};
         void *statement = *static_cast<void *const *>(h.constData());
         return [cancel, statement] { cancel(statement); };
@@ -276,15 +279,44 @@ bool DatabaseThread::finish()
 {
     Shared &s = shared();
     QList<Worker *> workers;
+    std::function<void()> cancel;
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
         if (s.worker) {
+            // What runs now is stopped: its statement cancelled where it can be, the rest
+            // of its work given up with the thread, and whoever waits for it goes on.
+            if (!s.inFlight.isEmpty()) {
+                s.stopping = true;
+                g_stopping = true;
+                s.stopReason = End::Stopped;
+                s.worker->abandoned = true;
+                const Clock::time_point now = Clock::now();
+                for (const std::shared_ptr<Job> &job : std::as_const(s.inFlight)) {
+                    const std::lock_guard<std::mutex> jobLock(job->mutex);
+                    if (job->stoppedAs == End::Done) {
+                        job->stoppedAs = End::Stopped;
+                        job->stoppedAt = now;
+                    }
+                    job->released = true;
+                    job->wake();
+                }
+                if (s.statementRuns && s.cancel) {
+                    cancel = s.cancel;
+                    g_cancelling.lock();
+                }
+            }
+            s.statementRuns = false;
+            s.cancel = nullptr;
             s.worker->end();
             workers << s.worker;
             s.worker = nullptr;
         }
         workers << s.abandoned;
         s.abandoned.clear();
+    }
+    if (cancel) {
+        cancel();
+        g_cancelling.unlock();
     }
     const Clock::time_point until = Clock::now() + stopGrace;
     bool ended = true;
@@ -452,17 +484,24 @@ void DatabaseThread::setCancel(const QString &driverName, const Cancel &cancel)
 
 DatabaseThread::Statement::Statement(const QSqlQuery &query)
 {
-    g_rows.store(0, std::memory_order_relaxed);
     Shared &s = shared();
     // Only work on the thread is stopped; a program without one runs its statements through.
-    if (t_connection.isEmpty())
+    if (t_connection.isEmpty()) {
+        g_rows.store(0, std::memory_order_relaxed);
         return;
+    }
+    // A session given up goes on alone: what runs now is another thread's statement.
+    if (t_worker->abandoned)
+        return;
+    g_rows.store(0, std::memory_order_relaxed);
     const QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     std::function<void()> cancel = cancelOf(db, query, [&] {
         const std::lock_guard<std::mutex> lock(s.mutex);
         return s.cancels.value(db.driverName());
     }());
     const std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.worker != t_worker)
+        return;
     s.statementRuns = true;
     s.cancel = std::move(cancel);
 }
@@ -473,18 +512,23 @@ DatabaseThread::Statement::~Statement()
         return;
     Shared &s = shared();
     const std::lock_guard<std::mutex> lock(s.mutex);
+    // A cancel under way still uses the statement, whichever thread it is the program's.
     const std::lock_guard<std::mutex> cancelling(g_cancelling);
+    if (s.worker != t_worker)
+        return; // given up: the state is the new thread's
     s.statementRuns = false;
     s.cancel = nullptr;
 }
 
 bool DatabaseThread::Statement::stopped() const
 {
-    return !t_connection.isEmpty() && g_stopping.load(std::memory_order_relaxed);
+    return !t_connection.isEmpty() && (g_stopping.load(std::memory_order_relaxed) || t_worker->abandoned);
 }
 
 void DatabaseThread::Statement::rowRead() const
 {
+    if (t_worker && t_worker->abandoned)
+        return;
     g_rows.fetch_add(1, std::memory_order_relaxed);
 }
 
