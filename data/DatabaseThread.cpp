@@ -35,6 +35,30 @@ constexpr int woken = 0x5a7e;
 
 class Worker;
 
+// Ends the waiting thread's event loop when a posted wake-up reaches it. An event, not a
+// queued functor: the event queue's lock orders the wake-up for every thread, where a
+// functor's reference count is Qt's own business.
+class Waker : public QObject
+{
+public:
+    static QEvent::Type type()
+    {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit Waker(QEventLoop *loop) : m_loop(loop) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != type())
+            return QObject::event(e);
+        m_loop->exit(woken);
+        return true;
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
 struct Job
 {
     std::function<void()> work;
@@ -46,14 +70,14 @@ struct Job
     DatabaseThread::End stoppedAs = DatabaseThread::End::Done;
     Clock::time_point stoppedAt;
     std::exception_ptr thrown; // out of the work (memory ran out): thrown again to the caller
-    QEventLoop *loop = nullptr; // the caller's, while it waits in one
+    Waker *loop = nullptr; // wakes the caller's event loop, while it waits in one
 
     // Under `mutex`.
     void wake()
     {
         ended.notify_all();
         if (loop)
-            QMetaObject::invokeMethod(loop, [l = loop] { l->exit(woken); }, Qt::QueuedConnection);
+            QCoreApplication::postEvent(loop, new QEvent(Waker::type()));
     }
 };
 
@@ -396,6 +420,7 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
             }
         }
         QEventLoop loop;
+        Waker waker(&loop);
         if (next != Clock::time_point::max()) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
             QTimer::singleShot(int(qBound(qint64(0), qint64(ms) + 1, qint64(24 * 3600 * 1000))), &loop, [&loop] { loop.exit(woken); });
@@ -404,7 +429,7 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
             const std::lock_guard<std::mutex> lock(job->mutex);
             if (job->done || job->released)
                 continue;
-            job->loop = &loop;
+            job->loop = &waker;
         }
         const int code = loop.exec();
         {
