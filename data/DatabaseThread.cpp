@@ -35,6 +35,30 @@ constexpr int woken = 0x5a7e;
 
 class Worker;
 
+// Ends the waiting thread's event loop when a posted wake-up reaches it. An event, not a
+// queued functor: the event queue's lock orders the wake-up for every thread, where a
+// functor's reference count is Qt's own business.
+class Waker : public QObject
+{
+public:
+    static QEvent::Type type()
+    {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit Waker(QEventLoop *loop) : m_loop(loop) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != type())
+            return QObject::event(e);
+        m_loop->exit(woken);
+        return true;
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
 struct Job
 {
     std::function<void()> work;
@@ -46,18 +70,19 @@ struct Job
     DatabaseThread::End stoppedAs = DatabaseThread::End::Done;
     Clock::time_point stoppedAt;
     std::exception_ptr thrown; // out of the work (memory ran out): thrown again to the caller
-    QEventLoop *loop = nullptr; // the caller's, while it waits in one
+    Waker *loop = nullptr; // wakes the caller's event loop, while it waits in one
 
     // Under `mutex`.
     void wake()
     {
         ended.notify_all();
         if (loop)
-            QMetaObject::invokeMethod(loop, [l = loop] { l->exit(woken); }, Qt::QueuedConnection);
+            QCoreApplication::postEvent(loop, new QEvent(Waker::type()));
     }
 };
 
 thread_local QString t_connection;
+thread_local Worker *t_worker = nullptr; // the worker whose thread this is
 
 class Worker : public QThread
 {
@@ -87,6 +112,7 @@ protected:
     void run() override
     {
         t_connection = m_connection;
+        t_worker = this;
         for (;;) {
             std::shared_ptr<Job> job;
             {
@@ -248,7 +274,8 @@ std::function<void()> cancelOf(const QSqlDatabase &db, const QSqlQuery &query, c
     if (db.driverName() == QLatin1String("QODBC")) {
         const QVariant h = query.result() ? query.result()->handle() : QVariant();
         const SqlCancelFunction cancel = odbcCancel();
-        if (!cancel || qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+        // SQLHANDLE is a void *, and a QVariant names it so.
+        if (!cancel || (qstrcmp(h.typeName(), "void*") != 0 && qstrcmp(h.typeName(), "SQLHANDLE") != 0))
             return {};
         void *statement = *static_cast<void *const *>(h.constData());
         return [cancel, statement] { cancel(statement); };
@@ -286,15 +313,44 @@ bool DatabaseThread::finish()
 {
     Shared &s = shared();
     QList<Worker *> workers;
+    std::function<void()> cancel;
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
         if (s.worker) {
+            // What runs now is stopped: its statement cancelled where it can be, the rest
+            // of its work given up with the thread, and whoever waits for it goes on.
+            if (!s.inFlight.isEmpty()) {
+                s.stopping = true;
+                g_stopping = true;
+                s.stopReason = End::Stopped;
+                s.worker->abandoned = true;
+                const Clock::time_point now = Clock::now();
+                for (const std::shared_ptr<Job> &job : std::as_const(s.inFlight)) {
+                    const std::lock_guard<std::mutex> jobLock(job->mutex);
+                    if (job->stoppedAs == End::Done) {
+                        job->stoppedAs = End::Stopped;
+                        job->stoppedAt = now;
+                    }
+                    job->released = true;
+                    job->wake();
+                }
+                if (s.statementRuns && s.cancel) {
+                    cancel = s.cancel;
+                    g_cancelling.lock();
+                }
+            }
+            s.statementRuns = false;
+            s.cancel = nullptr;
             s.worker->end();
             workers << s.worker;
             s.worker = nullptr;
         }
         workers << s.abandoned;
         s.abandoned.clear();
+    }
+    if (cancel) {
+        cancel();
+        g_cancelling.unlock();
     }
     const Clock::time_point until = Clock::now() + stopGrace;
     bool ended = true;
@@ -374,6 +430,7 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
             }
         }
         QEventLoop loop;
+        Waker waker(&loop);
         if (next != Clock::time_point::max()) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
             QTimer::singleShot(int(qBound(qint64(0), qint64(ms) + 1, qint64(24 * 3600 * 1000))), &loop, [&loop] { loop.exit(woken); });
@@ -382,7 +439,7 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
             const std::lock_guard<std::mutex> lock(job->mutex);
             if (job->done || job->released)
                 continue;
-            job->loop = &loop;
+            job->loop = &waker;
         }
         const int code = loop.exec();
         {
@@ -462,17 +519,24 @@ void DatabaseThread::setCancel(const QString &driverName, const Cancel &cancel)
 
 DatabaseThread::Statement::Statement(const QSqlQuery &query)
 {
-    g_rows.store(0, std::memory_order_relaxed);
     Shared &s = shared();
     // Only work on the thread is stopped; a program without one runs its statements through.
-    if (t_connection.isEmpty())
+    if (t_connection.isEmpty()) {
+        g_rows.store(0, std::memory_order_relaxed);
         return;
+    }
+    // A session given up goes on alone: what runs now is another thread's statement.
+    if (t_worker->abandoned)
+        return;
+    g_rows.store(0, std::memory_order_relaxed);
     const QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     std::function<void()> cancel = cancelOf(db, query, [&] {
         const std::lock_guard<std::mutex> lock(s.mutex);
         return s.cancels.value(db.driverName());
     }());
     const std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.worker != t_worker)
+        return;
     s.statementRuns = true;
     s.cancel = std::move(cancel);
 }
@@ -483,18 +547,23 @@ DatabaseThread::Statement::~Statement()
         return;
     Shared &s = shared();
     const std::lock_guard<std::mutex> lock(s.mutex);
+    // A cancel under way still uses the statement, whichever thread it is the program's.
     const std::lock_guard<std::mutex> cancelling(g_cancelling);
+    if (s.worker != t_worker)
+        return; // given up: the state is the new thread's
     s.statementRuns = false;
     s.cancel = nullptr;
 }
 
 bool DatabaseThread::Statement::stopped() const
 {
-    return !t_connection.isEmpty() && g_stopping.load(std::memory_order_relaxed);
+    return !t_connection.isEmpty() && (g_stopping.load(std::memory_order_relaxed) || t_worker->abandoned);
 }
 
 void DatabaseThread::Statement::rowRead() const
 {
+    if (t_worker && t_worker->abandoned)
+        return;
     g_rows.fetch_add(1, std::memory_order_relaxed);
 }
 

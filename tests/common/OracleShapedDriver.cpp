@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OracleShapedDriver.h"
 
+#include "data/DatabaseThread.h"
 #include "data/SqliteFunctions.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -16,7 +18,40 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 namespace {
+
+// The slow statements still to come, for every connection.
+struct Slow
+{
+    std::mutex mutex;
+    int statements = 0;
+    int milliseconds = 0;
+    bool heard = true;
+    // Takes one slow statement: its time, 0 when none is left; whether it hears a cancel.
+    int take(bool *hears)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        *hears = heard;
+        if (statements <= 0)
+            return 0;
+        --statements;
+        return milliseconds;
+    }
+};
+
+Slow &slow()
+{
+    static Slow s;
+    return s;
+}
+
+std::atomic<int> g_open{0};
+std::atomic<int> g_slowRunning{0};
+std::atomic<int> g_answers{0}; // counts answerSlowStatements()
 
 QString defaultWords(int code)
 {
@@ -24,6 +59,7 @@ QString defaultWords(int code)
     case 904: return QStringLiteral("invalid identifier");
     case 942: return QStringLiteral("table or view does not exist");
     case 1005: return QStringLiteral("null password given; logon denied");
+    case 1013: return QStringLiteral("user requested cancel of current operation");
     case 1017: return QStringLiteral("invalid username/password; logon denied");
     case 3113: return QStringLiteral("end-of-file on communication channel");
     case 3114: return QStringLiteral("not connected to ORACLE");
@@ -173,6 +209,19 @@ private:
             const auto f = m_driver->m_failures.takeFirst();
             return fail(m_driver->statementError(f.first, f.second));
         }
+        // A cancel reaches only the statement that runs when it comes.
+        m_driver->m_cancelled = false;
+        bool hears = true;
+        if (const int ms = slow().take(&hears)) {
+            ++g_slowRunning;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            const int answers = g_answers;
+            while (!(hears && m_driver->m_cancelled) && g_answers == answers && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            --g_slowRunning;
+            if (hears && m_driver->m_cancelled)
+                return fail(m_driver->statementError(1013, QString()));
+        }
         sqlite3 *db = m_driver->m_db;
         sqlite3_stmt *st = nullptr;
         const QByteArray sql = m_sql.toUtf8();
@@ -307,6 +356,49 @@ void OracleShapedDriver::registerDrivers()
     done = true;
     QSqlDatabase::registerSqlDriver(QLatin1String(ociName), new ShapedCreator(Mode::Oci));
     QSqlDatabase::registerSqlDriver(QLatin1String(odbcName), new ShapedCreator(Mode::Odbc));
+    // As SQLCancel on the statement's handle would: the running statement ends with
+    // ORA-01013. Mode Oci has nothing of the kind, as QOCI has not.
+    DatabaseThread::setCancel(QLatin1String(odbcName), [](const QSqlQuery &running) {
+        if (const auto *d = qobject_cast<const OracleShapedDriver *>(running.driver()))
+            d->cancel();
+    });
+}
+
+void OracleShapedDriver::slowNext(int statements, int milliseconds, Cancels cancels)
+{
+    Slow &s = slow();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.statements = qMax(0, statements);
+    s.milliseconds = qMax(0, milliseconds);
+    s.heard = cancels == Cancels::Heard;
+}
+
+int OracleShapedDriver::slowLeft()
+{
+    Slow &s = slow();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return s.statements;
+}
+
+void OracleShapedDriver::answerSlowStatements()
+{
+    ++g_answers;
+}
+
+int OracleShapedDriver::openConnections()
+{
+    return g_open;
+}
+
+int OracleShapedDriver::slowRunning()
+{
+    return g_slowRunning;
+}
+
+void OracleShapedDriver::cancel() const
+{
+    ++m_cancelsAsked;
+    m_cancelled = true;
 }
 
 OracleShapedDriver *OracleShapedDriver::of(const QSqlDatabase &db)
@@ -436,6 +528,7 @@ bool OracleShapedDriver::open(const QString &db, const QString &user, const QStr
     m_dropped = false;
     m_statements = 0;
     m_failures.clear();
+    ++g_open;
     setOpen(true);
     setOpenError(false);
     return true;
@@ -446,6 +539,7 @@ void OracleShapedDriver::close()
     if (m_db) {
         sqlite3_close(m_db);
         m_db = nullptr;
+        --g_open;
     }
     m_dropped = false;
     if (isOpen()) {

@@ -6,6 +6,8 @@
 #include <QSqlDriver>
 #include <QString>
 
+#include <atomic>
+
 struct sqlite3;
 
 // A Qt SQL driver for the tests that runs statements on an SQLite file and answers the way
@@ -20,7 +22,10 @@ struct sqlite3;
 //   arrives as NULL; NULL as a null QVariant;
 // - errors as Oracle words them, with the ORA- number as the native code.
 // Logins are judged by the script below; a session can be dropped and a statement made
-// to fail on demand.
+// to fail, or to take its time, on demand. A slow statement can be cancelled from another
+// thread as Oracle's call would be: in mode Odbc the program's database thread can do it
+// (as SQLCancel does), in mode Oci it cannot (QOCI gives no way), and the session is
+// abandoned instead.
 class OracleShapedDriver : public QSqlDriver
 {
     Q_OBJECT
@@ -46,6 +51,22 @@ public:
     };
     static LoginScript &script();
 
+    // The next `statements` statements run on any connection of either mode each take
+    // `milliseconds` in their exec, unless cancelled; a cancelled one fails with ORA-01013.
+    // A server that does not hear the cancel (one that hangs) lets them run their time.
+    // slowNext(0, 0) makes them quick again.
+    enum class Cancels { Heard, Unheard };
+    static void slowNext(int statements, int milliseconds, Cancels cancels = Cancels::Heard);
+    // Slow statements still to come.
+    static int slowLeft();
+    // The server answers at last: the slow statements that run now end as if their time
+    // had passed.
+    static void answerSlowStatements();
+    // Connections open now, over all drivers of both modes (any thread).
+    static int openConnections();
+    // Statements in their slow part now (any thread).
+    static int slowRunning();
+
     // Registers both names with QSqlDatabase; more calls do nothing.
     static void registerDrivers();
     // The shaped driver behind a connection; null when it is another driver.
@@ -66,6 +87,10 @@ public:
     bool isDropped() const { return m_dropped; }
     // Statements run since the connection opened, failed ones included.
     int statementsRun() const { return m_statements; }
+    // Ends the slow statement that runs now with ORA-01013, from any thread; a cancel
+    // between statements does nothing, as Oracle's does not. Counts every cancel asked for.
+    void cancel() const;
+    int cancelsAsked() const { return m_cancelsAsked; }
 
     bool hasFeature(DriverFeature feature) const override;
     bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
@@ -85,4 +110,6 @@ private:
     bool m_dropped = false;
     int m_statements = 0;
     QList<QPair<int, QString>> m_failures;
+    mutable std::atomic<bool> m_cancelled{false};
+    mutable std::atomic<int> m_cancelsAsked{0};
 };
