@@ -6,6 +6,7 @@
 #   bench/run.sh                       build in ./build-bench, databases in ./build-bench/cache
 #   BUILD=/path CACHE=/path RUNS=9 bench/run.sh
 #   bench/run.sh thread                the database thread's three measurements alone
+#                                      (THREAD_RUNS, default 21, for the stops and the report)
 #
 # The databases are kept between runs under a name that carries a checksum of the schema
 # and the generator, so a change to either makes them again. The 10-million-record file
@@ -16,7 +17,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$here/build-bench}
 CACHE=${CACHE:-$BUILD/cache}
 RUNS=${RUNS:-7}
-STOP_RUNS=${STOP_RUNS:-21}
+THREAD_RUNS=${THREAD_RUNS:-21}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
@@ -62,14 +63,15 @@ pair() {
 
 # The database thread on 10M, the day-by-day report of ten years: the window's event loop
 # during it, inline (as before the thread) and on the thread; stopping it and a counting
-# statement, STOP_RUNS times; the report on the thread against inline, in turn.
+# statement, THREAD_RUNS times; the report on the thread against inline, in turn, THREAD_RUNS
+# rounds (its time moves by a second from run to run on a shared machine).
 thread_bench() {
     thread="$BUILD/bench/ats-bench-thread"
     "$thread" window "$db10" inline "$RUNS"
     "$thread" window "$db10" thread "$RUNS"
-    "$thread" stop "$db10" blocking "$STOP_RUNS"
-    "$thread" stop "$db10" events "$STOP_RUNS"
-    "$thread" report "$db10" "$RUNS"
+    "$thread" stop "$db10" blocking "$THREAD_RUNS"
+    "$thread" stop "$db10" events "$THREAD_RUNS"
+    "$thread" report "$db10" "$THREAD_RUNS"
 }
 
 out="$BUILD/bench-results.txt"

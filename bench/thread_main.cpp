@@ -12,7 +12,8 @@
 //       as a command does and stops from another thread, "events" waits handling events and
 //       stops from a timer of the waiting thread, as a window's button would
 //   ats-bench-thread report DB [RUNS]
-//       that report through ReportSession with the thread started against inline, in turn
+//       that report through ReportSession inline, on the thread waited for blocking and on the
+//       thread waited for handling events, in turn
 //
 // Each process runs one waiting mode: the thread cannot be unstarted while the window or the
 // data module lives. Every figure is printed as min / median / max of RUNS runs after one
@@ -160,7 +161,8 @@ bool trivialCall()
 struct Blocked
 {
     double longestMs = 0;
-    double longestEndsAtMs = 0; // from the click
+    double longestBeginsAtMs = 0; // from the click
+    double longestEndsAtMs = 0;
     double shownMs = 0;         // the click to the first tick after the rows were painted
     double clickMs = 0;         // the click to mouseClick's return
     int ticks = 0;
@@ -229,6 +231,7 @@ Blocked clickAndWatch(TForm1 *form, TDMC *dmc)
         const double gap = double(t - before) / 1e6;
         if (gap > b.longestMs) {
             b.longestMs = gap;
+            b.longestBeginsAtMs = double(before - clickNs) / 1e6;
             b.longestEndsAtMs = double(t - clickNs) / 1e6;
         }
         before = t;
@@ -263,7 +266,7 @@ int benchWindow(const QString &file, bool thread)
     if (!form.TypeRepItem1->isChecked())
         return fail(QStringLiteral("\"По дням\" is not checked by its click"));
 
-    SampleSet longest, shown, click, endsAt;
+    SampleSet longest, shown, click, beginsAt, endsAt;
     int ticks = 0;
     for (int r = 0; r <= g_runs; ++r) {
         QCoreApplication::processEvents();
@@ -279,13 +282,15 @@ int benchWindow(const QString &file, bool thread)
         longest.add(b.longestMs);
         shown.add(b.shownMs);
         click.add(b.clickMs);
+        beginsAt.add(b.longestBeginsAtMs);
         endsAt.add(b.longestEndsAtMs);
         ticks = b.ticks;
     }
     say("window, day by day 01.01.2014-31.12.2023 (%d rows), database thread %s, %d runs, min / median / max ms:\n",
         kDays, thread ? "started (handling events)" : "not started (inline)", g_runs);
     say("  longest gap of the 1 ms timer from the click to the rows painted: %s\n", qPrintable(spread(longest)));
-    say("  it ended at (from the click): %s\n", qPrintable(spread(endsAt)));
+    say("  it began at / ended at (from the click): %s / %s\n", qPrintable(spread(beginsAt)),
+        qPrintable(spread(endsAt)));
     say("  the click to the rows painted: %s; the click's own return: %s; ticks in the last run: %d\n",
         qPrintable(spread(shown)), qPrintable(spread(click)), ticks);
     return 0;
@@ -391,17 +396,24 @@ int benchStop(const QString &file, bool events)
     say("  the day-by-day report of 01.01.2014-31.12.2023 (%.0f ms unstopped): stop to the call's return %s; "
         "to the next trivial call done %s\n",
         whole.median(), qPrintable(spread(reportTimes.toReturn)), qPrintable(spread(reportTimes.toIdle)));
+    // A stop that had to abandon its session would show here: the stopped statement's
+    // connection left to its thread, the next work on a new one.
+    say("  sessions abandoned: %d\n", DatabaseThread::session());
     return 0;
 }
 
 // --- report ---------------------------------------------------------------------------
 
-// The report once, on a data module loaded for it: the thread started (blocking, as a
-// command) or not. Only the report is timed.
-bool reportOnce(const QString &file, bool thread, double *ms, QString *why)
+// How the report runs: inline, or on the thread waited for as a command waits (blocking) or
+// as the window waits (handling events).
+enum class Run { Inline, Blocking, Events };
+
+// The report once, on a data module loaded for it. Only the report is timed.
+bool reportOnce(const QString &file, Run run, double *ms, QString *why)
 {
-    if (thread)
-        DatabaseThread::start(DatabaseThread::Waiting::Blocking);
+    if (run != Run::Inline)
+        DatabaseThread::start(run == Run::Blocking ? DatabaseThread::Waiting::Blocking
+                                                   : DatabaseThread::Waiting::HandlingEvents);
     bool ok = false;
     {
         Module module;
@@ -416,7 +428,7 @@ bool reportOnce(const QString &file, bool thread, double *ms, QString *why)
         if (!ok)
             *why = out.error.text() + QStringLiteral(" (%1 rows)").arg(module.dmc->OCIQuery2->rowCount());
     }
-    if (thread && !DatabaseThread::finish()) {
+    if (run != Run::Inline && !DatabaseThread::finish()) {
         *why = QStringLiteral("the thread did not end");
         return false;
     }
@@ -425,27 +437,31 @@ bool reportOnce(const QString &file, bool thread, double *ms, QString *why)
 
 int benchThreadReport(const QString &file)
 {
-    SampleSet inlineMs, threadMs, ratio;
+    SampleSet ms[3], blockingRatio, eventsRatio;
+    const Run order[3] = {Run::Inline, Run::Blocking, Run::Events};
     for (int r = 0; r <= g_runs; ++r) {
-        double a = 0, b = 0;
+        double round[3] = {};
         QString why;
-        // The order turns round each pair, so that neither always runs second.
-        const bool threadFirst = r % 2;
-        for (const bool thread : {threadFirst, !threadFirst}) {
-            if (!reportOnce(file, thread, thread ? &b : &a, &why))
+        // The order turns round each round, so that none always runs first.
+        for (int k = 0; k < 3; ++k) {
+            const int i = (k + r) % 3;
+            if (!reportOnce(file, order[i], &round[i], &why))
                 return fail(why);
         }
         if (r == 0)
             continue;
-        inlineMs.add(a);
-        threadMs.add(b);
-        ratio.add(b / a);
+        for (int i = 0; i < 3; ++i)
+            ms[i].add(round[i]);
+        blockingRatio.add(round[1] / round[0]);
+        eventsRatio.add(round[2] / round[0]);
     }
-    say("the day-by-day report of 01.01.2014-31.12.2023 (ReportSession::run, %d rows), %d pairs, "
+    say("the day-by-day report of 01.01.2014-31.12.2023 (ReportSession::run, %d rows), %d rounds, "
         "min / median / max:\n",
         kDays, g_runs);
-    say("  inline %s ms; on the thread %s ms; thread / inline pair by pair %s\n", qPrintable(spread(inlineMs)),
-        qPrintable(spread(threadMs)), qPrintable(spread(ratio)));
+    say("  inline %s ms; on the thread, blocking %s ms; on the thread, handling events %s ms\n",
+        qPrintable(spread(ms[0])), qPrintable(spread(ms[1])), qPrintable(spread(ms[2])));
+    say("  round by round: blocking / inline %s; handling events / inline %s\n", qPrintable(spread(blockingRatio)),
+        qPrintable(spread(eventsRatio)));
     return 0;
 }
 
