@@ -275,8 +275,9 @@ int benchWindow(const QString &file, bool thread)
             return fail(QStringLiteral("the report's rows were never painted"));
         if (!module.errors.shown.isEmpty())
             return fail(module.errors.shown.join(QLatin1Char('\n')));
-        if (module.dmc->OCIQuery2->rowCount() != kDays)
-            return fail(QStringLiteral("the grid holds %1 rows, not %2").arg(module.dmc->OCIQuery2->rowCount()).arg(kDays));
+        const int gridRows = form.DBGridEh1->model()->rowCount();
+        if (gridRows != kDays)
+            return fail(QStringLiteral("the grid holds %1 rows, not %2").arg(gridRows).arg(kDays));
         if (r == 0)
             continue;
         longest.add(b.longestMs);
@@ -329,6 +330,7 @@ bool stopOnce(bool events, int afterMs, const std::function<bool()> &run, StopTi
     }
     const bool stopped = run();
     const qint64 returnedNs = clock.nsecsElapsed();
+    timer.stop(); // a statement that ended before its stop: the stop must not reach the next call
     if (stopper.joinable())
         stopper.join();
     const bool trivial = trivialCall();
@@ -383,7 +385,15 @@ int benchStop(const QString &file, bool events)
         const int reportAt = 50 + int((r * 0.382) * whole.median()) % int(whole.median() * 0.8);
         if (!stopOnce(events, countAt, count, r ? &countTimes : &warm, &why))
             return fail(QStringLiteral("counting: ") + why);
-        if (!stopOnce(events, reportAt, report, r ? &reportTimes : &warm, &why))
+        // The report's time moves from run to run on a busy machine: one that ended before its
+        // stop is run again, stopped at half the moment.
+        bool reportStopped = false;
+        for (int at = reportAt; !reportStopped && at >= 25; at /= 2) {
+            reportStopped = stopOnce(events, at, report, r ? &reportTimes : &warm, &why);
+            if (!reportStopped && !why.startsWith(QLatin1String("the statement was not stopped")))
+                break;
+        }
+        if (!reportStopped)
             return fail(QStringLiteral("the report: ") + why);
     }
     say("stop, database thread %s, %d runs (stopped 50-950 ms into the count, 50-%.0f ms into the report), "
