@@ -5,6 +5,8 @@
 #
 #   bench/run.sh                       build in ./build-bench, databases in ./build-bench/cache
 #   BUILD=/path CACHE=/path RUNS=9 bench/run.sh
+#   bench/run.sh thread                the database thread's three measurements alone
+#                                      (THREAD_RUNS, default 21, for the stops and the report)
 #
 # The databases are kept between runs under a name that carries a checksum of the schema
 # and the generator, so a change to either makes them again. The 10-million-record file
@@ -15,12 +17,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$here/build-bench}
 CACHE=${CACHE:-$BUILD/cache}
 RUNS=${RUNS:-7}
+THREAD_RUNS=${THREAD_RUNS:-21}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 cmake -S "$here" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target ats-report ats-demo-db ats-bench ats-bench-startup \
-    ats-bench-bare-window ats-bench-bare-window-linked ats-bench-floor >/dev/null
+    ats-bench-bare-window ats-bench-bare-window-linked ats-bench-floor ats-bench-thread >/dev/null
 mkdir -p "$CACHE"
 
 key=$(cat "$here/data/schema_sqlite.sql" "$here/data/demo/DemoGenerator.cpp" | sha256sum | cut -c1-12)
@@ -58,7 +61,30 @@ pair() {
         -- "$BUILD/bench/ats-bench-floor" "$db" "$stmt"
 }
 
+# The database thread on 10M, the day-by-day report of ten years: the window's event loop
+# during it, inline (as before the thread) and on the thread; stopping it and a counting
+# statement, THREAD_RUNS times; the report on the thread against inline, in turn, THREAD_RUNS
+# rounds (its time moves by a second from run to run on a shared machine).
+thread_bench() {
+    thread="$BUILD/bench/ats-bench-thread"
+    "$thread" window "$db10" inline "$RUNS"
+    "$thread" window "$db10" thread "$RUNS"
+    "$thread" stop "$db10" blocking "$THREAD_RUNS"
+    "$thread" stop "$db10" events "$THREAD_RUNS"
+    "$thread" report "$db10" "$THREAD_RUNS"
+}
+
 out="$BUILD/bench-results.txt"
+if [ "${1:-}" = thread ]; then
+    out="$BUILD/bench-thread-results.txt"
+    {
+        echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+        echo "== the database thread (10M, day by day, 01.01.2014-31.12.2023)"
+        thread_bench
+    } 2>&1 | grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' | tee "$out"
+    echo "(saved in $out)"
+    exit 0
+fi
 {
     echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
     echo "== query plans (1M)"
@@ -81,6 +107,9 @@ out="$BUILD/bench-results.txt"
             done
         done
     done
+    echo
+    echo "== the database thread (10M, day by day, 01.01.2014-31.12.2023)"
+    thread_bench
     echo
     echo "== day count"
     "$bench" daycount "$db1" "$RUNS"
