@@ -389,7 +389,7 @@ Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError
     g_view = ImmutableView{};
     g_opened = OpenedFile{};
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(s.driver);
+                                                   : QSqlDatabase::addDatabase(s.driver, name);
     EmbeddedMode mode = EmbeddedMode::Plain;
     // Every decision below, and the URI SQLite opens, rest on the one file the name ends at.
     const QString file = s.isEmbedded() ? realFile(s.database) : QString();

@@ -12,6 +12,7 @@
 #include "report/Clock.h"
 #include "report/gui/ResultChart.h"
 
+#include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
 #include "../common/SessionDrop.h"
 #include "../common/TestSupport.h"
@@ -1181,6 +1182,71 @@ private slots:
         QCOMPARE(f->Memo->toPlainText(), statement);
         QVERIFY(!f->Button6->isEnabled());
         QCOMPARE(f->DBChart1->panelText(0), QString());
+    }
+
+    // On a server a report is stopped as well: over QODBC its statement is cancelled and the
+    // session serves on; QOCI gives no way to break a call, so its session is left to finish
+    // alone and the next report logs in again.
+    void stoppingAReportOnAServer_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (Route r : shapedRoutes())
+            QTest::newRow(routeName(r)) << r;
+    }
+
+    void stoppingAReportOnAServer()
+    {
+        QFETCH(Route, route);
+        m_form.reset();
+        m_dmc.reset();
+        dropDefaultConnection();
+        OracleShapedDriver::script().reset();
+        CountingPrompt prompt;
+        SqlConnector connector;
+        ConnectionSettings s;
+        s.driver = routeDriver(route);
+        s.database = m_fx->path();
+        TDMC dmc;
+        QString fatal;
+        QVERIFY2(dmc.load(s, &connector, &prompt, &m_errors, &fatal), qPrintable(fatal));
+        QCOMPARE(prompt.asked, 1);
+        TForm1 form(&dmc, &m_errors);
+        form.FormCreate();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        typeInto(form.DateEditAt, QStringLiteral("14122026"));
+        typeInto(form.DateEditTo, QStringLiteral("16122026"));
+        const int session = DatabaseThread::session();
+        OracleShapedDriver::slowNext(1, 60000);
+        QTimer::singleShot(400, &form, [&] {
+            QVERIFY(OracleShapedDriver::slowRunning() == 1);
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(form.DBChart1->panelText(0), QStringLiteral("Отчёт остановлен."));
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('|')));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 0);
+        QVERIFY(!form.Button6->isEnabled());
+
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('|')));
+        QCOMPARE(dmc.OCIQuery2->rowCount(), 3);
+        QVERIFY(form.Button6->isEnabled());
+        if (route == Route::OracleShaped) {
+            QCOMPARE(DatabaseThread::session(), session + 1);
+            QCOMPARE(prompt.asked, 2);
+            // The abandoned session ends once its statement does, and closes its connection.
+            QCOMPARE(OracleShapedDriver::openConnections(), 2);
+            OracleShapedDriver::answerSlowStatements();
+            QTRY_COMPARE_WITH_TIMEOUT(OracleShapedDriver::openConnections(), 1, 10000);
+        } else {
+            QCOMPARE(DatabaseThread::session(), session);
+            QCOMPARE(prompt.asked, 1);
+        }
+        form.close();
     }
 
     // A server session that drops (here ORA-03113 from the statement) is not left for dead:
