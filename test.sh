@@ -20,10 +20,17 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The tests of the database thread under ThreadSanitizer (Qt itself is not built with it:
 # tests/tsan.supp names the races reported inside the libraries that have been looked at).
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DATS_WERROR=ON -DATS_TSAN=ON >/dev/null
-cmake --build "$here/build-tsan" --target tst_databasethread --parallel "$jobs"
+# The window's cases that run statements on the thread, and no print preview: Qt renders
+# its pages in pool threads of its own whose locks the sanitizer cannot see.
+cmake --build "$here/build-tsan" --target tst_databasethread tst_mainwindow --parallel "$jobs"
 (cd "$here/build-tsan" && env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
-  ctest --output-on-failure -R '^tst_databasethread$')
+  ctest --output-on-failure -R '^tst_databasethread$' &&
+  env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS QT_QPA_PLATFORM=offscreen \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp" \
+  ./tests/app/tst_mainwindow stateAfterStartUp fileReplacedOrDeletedUnderTheWindow failedAndEmptyReports \
+    theWindowLivesWhileAReportRuns stoppingAReport stoppingAReportOnAServer \
+    theStartUpStatementDoesNotHoldTheWindow inputDuringAReportIsDropped lostSessionLogsInAgain)
 
 # Fuzzing, briefly, where clang is installed: libFuzzer targets under ASan and UBSan.
 if command -v clang++ >/dev/null 2>&1; then

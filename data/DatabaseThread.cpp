@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -21,6 +22,8 @@
 #include <mutex>
 
 #include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace {
@@ -35,30 +38,6 @@ constexpr int woken = 0x5a7e;
 
 class Worker;
 
-// Ends the waiting thread's event loop when a posted wake-up reaches it. An event, not a
-// queued functor: the event queue's lock orders the wake-up for every thread, where a
-// functor's reference count is Qt's own business.
-class Waker : public QObject
-{
-public:
-    static QEvent::Type type()
-    {
-        static const int t = QEvent::registerEventType();
-        return QEvent::Type(t);
-    }
-    explicit Waker(QEventLoop *loop) : m_loop(loop) {}
-    bool event(QEvent *e) override
-    {
-        if (e->type() != type())
-            return QObject::event(e);
-        m_loop->exit(woken);
-        return true;
-    }
-
-private:
-    QEventLoop *m_loop;
-};
-
 struct Job
 {
     std::function<void()> work;
@@ -70,14 +49,17 @@ struct Job
     DatabaseThread::End stoppedAs = DatabaseThread::End::Done;
     Clock::time_point stoppedAt;
     std::exception_ptr thrown; // out of the work (memory ran out): thrown again to the caller
-    Waker *loop = nullptr; // wakes the caller's event loop, while it waits in one
+    // The caller's wake-up while it waits in an event loop: a counter its loop watches. Not a
+    // posted event: nothing of Qt's is made on one thread and used on the other, and the
+    // descriptor's write and read order the two threads for any checker too.
+    int wakeFd = -1;
 
     // Under `mutex`.
     void wake()
     {
         ended.notify_all();
-        if (loop)
-            QCoreApplication::postEvent(loop, new QEvent(Waker::type()));
+        if (wakeFd >= 0)
+            ::eventfd_write(wakeFd, 1);
     }
 };
 
@@ -429,23 +411,38 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
                 continue;
             }
         }
+        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) {
+            quitting = true; // no descriptor left: wait as a command does
+            continue;
+        }
         QEventLoop loop;
-        Waker waker(&loop);
+        QSocketNotifier notifier(qintptr(fd), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [fd, &loop] {
+            eventfd_t count = 0;
+            ::eventfd_read(fd, &count);
+            loop.exit(woken);
+        });
         if (next != Clock::time_point::max()) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
             QTimer::singleShot(int(qBound(qint64(0), qint64(ms) + 1, qint64(24 * 3600 * 1000))), &loop, [&loop] { loop.exit(woken); });
         }
+        int code = woken;
+        bool waited = false;
         {
             const std::lock_guard<std::mutex> lock(job->mutex);
-            if (job->done || job->released)
-                continue;
-            job->loop = &waker;
+            if (!job->done && !job->released) {
+                job->wakeFd = fd;
+                waited = true;
+            }
         }
-        const int code = loop.exec();
-        {
+        if (waited) {
+            code = loop.exec();
             const std::lock_guard<std::mutex> lock(job->mutex);
-            job->loop = nullptr;
+            job->wakeFd = -1;
         }
+        notifier.setEnabled(false);
+        ::close(fd);
         if (code != woken) {
             // The application is quitting: its loops cannot run any more.
             quitting = true;
