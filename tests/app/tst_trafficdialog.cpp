@@ -2,6 +2,7 @@
 #include "app/window/DateEdit.h"
 #include "app/window/TForm1.h"
 #include "app/window/TrafficDialog.h"
+#include "data/DatabaseThread.h"
 #include "data/TDMC.h"
 #include "print/preview/ReportPreviewDialog.h"
 #include "report/gui/ResultChart.h"
@@ -28,6 +29,7 @@
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -141,9 +143,54 @@ class tst_TrafficDialog : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // As the program runs its window: every statement on the database thread.
+        DatabaseThread::start(DatabaseThread::Waiting::HandlingEvents);
+    }
+
+    void cleanupTestCase()
+    {
+        m_form.reset();
+        m_dmc.reset();
+        dropDefaultConnection();
+        QVERIFY(DatabaseThread::finish());
+    }
+
     void init()
     {
         start();
+    }
+
+    // The earlier period's figures are asked for while the dialog shows; closing it (Esc)
+    // while they are read stops their statement, and the dialog goes without an error.
+    void closingTheDialogStopsItsComparison()
+    {
+        runDecember();
+        bool stoppedRunning = false;
+        int runs = 0;
+        QElapsedTimer took;
+        withDialog([&] { openAnalysis(QStringLiteral("grid")); }, [&](TrafficDialog *d) {
+            // Every statement on the calls first counts for minutes.
+            m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO v_ats_2_rows"));
+            m_fx->exec(QStringLiteral("CREATE VIEW v_ats_2 AS SELECT r.* FROM v_ats_2_rows r JOIN (WITH RECURSIVE "
+                                      "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
+                                      "SELECT max(x) m FROM c) s ON s.m > 0"));
+            QTimer::singleShot(400, d, [&, d] {
+                stoppedRunning = DatabaseThread::isBusy();
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            took.start();
+            QTest::mouseClick(d->compare, Qt::LeftButton);
+            runs = d->runs();
+            QVERIFY(!d->compare->isChecked());
+            QVERIFY(!d->isVisible());
+        });
+        QVERIFY(stoppedRunning);
+        QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(runs, 2);
+        QVERIFY(!DatabaseThread::isBusy());
+        QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('|')));
     }
 
     // Before any report there are no choices to analyse: the action says so and opens nothing.
