@@ -12,4 +12,8 @@ public:
     virtual void showMessage(const QString &text) = 0;   // any other error
     // A printed report that could not be prepared (a template or its script failed).
     virtual void showReportError(const QString &text) { showMessage(text); }
+    // What the operator typed or chose cannot make a report; no database was asked.
+    virtual void showInputError(const QString &text) { showMessage(text); }
+    // No error: what to do first.
+    virtual void showInformation(const QString &text) { showMessage(text); }
 };

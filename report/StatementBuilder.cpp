@@ -3,6 +3,8 @@
 
 #include "report/DayNumber.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace {
@@ -116,8 +118,14 @@ StatementBuilder::FilterValues StatementBuilder::filterValues(const ReportChoice
             // A pasted page of text is quoted by its beginning only.
             const QString shown = filter.text->size() > 60 ? filter.text->left(60) + QStringLiteral("…")
                                                            : *filter.text;
-            values.bindError = QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
-                                   .arg(QString::fromUtf16(filter.box), shown);
+            // Digits that no whole number of the database holds are a number too long.
+            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+            values.bindError = digits.match(filter.text->trimmed()).hasMatch()
+                ? QStringLiteral("Значение фильтра «%1» слишком длинное для числа: «%2» (наибольшее — "
+                                 "9223372036854775807)")
+                      .arg(QString::fromUtf16(filter.box), shown)
+                : QStringLiteral("Значение фильтра «%1» не является числом: «%2»")
+                      .arg(QString::fromUtf16(filter.box), shown);
         }
     }
     return values;

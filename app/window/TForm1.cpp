@@ -311,6 +311,7 @@ void TForm1::buildControls()
 
     connect(DateEditAt, &DateEdit::changed, this, [this] { DateEditAtChange(); });
     connect(DateEditTo, &DateEdit::changed, this, [this] { DateEditToChange(); });
+    connect(ToCall, &QCheckBox::toggled, this, [this] { showDayCaption(); });
     connect(m_typeRepGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             TypeRepClick();
@@ -444,7 +445,18 @@ void TForm1::UpdateDayCount()
 {
     const auto r = DayCounter::compute(DateEditAt->dayNumber(), DateEditTo->dayNumber(), excludedDays());
     DayCount = r.text;
-    lblInfoDays->setText(r.caption);
+    m_dayCaption = r.caption;
+    showDayCaption();
+}
+
+void TForm1::showDayCaption()
+{
+    // Call counts of the hour-of-day report are the period's totals, not averages per day.
+    static const QString average = QStringLiteral("Среднее за");
+    QString caption = m_dayCaption;
+    if (ToCall->isChecked() && caption.startsWith(average))
+        caption = QStringLiteral("Всего за") + caption.mid(average.size());
+    lblInfoDays->setText(caption);
     fitInfoDays();
 }
 
@@ -663,7 +675,7 @@ void TForm1::Button2Click()
     if (noCompany)
         wrong = companyError();
     if (!wrong.isEmpty()) {
-        m_errors->showMessage(wrong);
+        m_errors->showInputError(wrong);
         // The operator picks a company next: the box is where the message sends them.
         if (noCompany)
             ID_Comp->setFocus(Qt::OtherFocusReason);
@@ -678,8 +690,7 @@ void TForm1::Button2Click()
         // Without a connection the report fails as a failed statement does: the grid shows
         // no rows, not those of a file that is gone.
         m_dmc->OCIQuery2->close();
-        setStatus(0, QString());
-        setStatus(1, m_idleCount);
+        showNoReport(QStringLiteral("Отчёт не сформирован."));
         m_errors->showMessage(wrong.isEmpty() ? QStringLiteral("Нет подключения к базе данных.") : wrong);
         return;
     }
@@ -707,7 +718,8 @@ void TForm1::runReport(const QString &notice)
         // The statement cannot run; the window stays as a failed statement leaves it, and
         // the result query holds it, so that printing it fails the same way.
         const ReportRun::Outcome refused = m_session.execute();
-        m_errors->showDbError(refused.error);
+        showNoReport(QStringLiteral("Отчёт не сформирован."));
+        m_errors->showInputError(refused.error.message);
         return;
     }
     if (!Button1Click(notice))
@@ -775,9 +787,8 @@ bool TForm1::Button1Click(const QString &notice)
                                                  "и остановлен.").arg(DatabaseThread::timeLimit()));
             break;
         case DbError::Stop::None:
-            // The status bar as the report began: its text, the last report's count.
-            setStatus(0, notice.isEmpty() ? m_busyText : notice);
-            setStatus(1, m_idleCount);
+            // A failed report leaves no figures, and nothing to print.
+            showNoReport(notice.isEmpty() ? QStringLiteral("Отчёт не сформирован.") : notice);
             m_errors->showDbError(out.error);
             break;
         }
@@ -831,6 +842,17 @@ void TForm1::printReport()
             return;
         }
     }
+    // The boxes may have been changed since: the print is of the last report made, and the
+    // page says whose.
+    if (finished) {
+        const ReportChoices now = controlChoices();
+        const ReportChoices &made = finished->choices;
+        if (now.kind != made.kind || now.callCount != made.callCount || now.firstDay != made.firstDay
+            || now.lastDay != made.lastDay || now.excluded != made.excluded || now.trunk != made.trunk
+            || now.route != made.route || now.calling != made.calling || now.called != made.called
+            || now.companyKey != made.companyKey)
+            setStatus(0, QStringLiteral("Печать последнего отчёта"));
+    }
     ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
 }
 
@@ -864,7 +886,7 @@ void TForm1::saveTable()
         return;
     const ResultQuery *q = m_dmc->OCIQuery2;
     if (!q->isOpen() || q->columnCount() == 0) {
-        m_errors->showMessage(QStringLiteral("Нет таблицы для сохранения: сначала сформируйте отчёт."));
+        m_errors->showInformation(QStringLiteral("Нет таблицы для сохранения: сначала сформируйте отчёт."));
         return;
     }
     m_busy = true;
@@ -884,7 +906,7 @@ void TForm1::trafficAnalysis()
     if (m_busy)
         return;
     if (!m_session.finished()) {
-        m_errors->showMessage(QStringLiteral("Сначала сформируйте отчёт: анализ нагрузки строится по его выбору "
+        m_errors->showInformation(QStringLiteral("Сначала сформируйте отчёт: анализ нагрузки строится по его выбору "
                                              "(период, фильтры, дни недели)."));
         return;
     }

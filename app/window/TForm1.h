@@ -153,6 +153,8 @@ private:
     // The message for a company text that names no holding.
     QString companyError() const;
     void setStatus(int panel, const QString &text);
+    // The day count's caption, worded for the count mode.
+    void showDayCaption();
     // Steps 6 and 8-11 of the creation: the company on holding 1, the trunk and route lists.
     void fillFromQueries();
     void beginBusy(const QString &text);
@@ -172,6 +174,7 @@ private:
     QList<QWidget *> m_keyboardOrder;
     bool m_widthFixed = false;
     bool m_busy = false; // a statement runs or a document is prepared: the buttons do nothing
+    QString m_dayCaption; // as the day count gives it
     QString m_busyText;
     QString m_idleCount; // the status bar's count before the statement, shown again after a failure
     QElapsedTimer m_busyClock;

@@ -32,3 +32,17 @@ void ErrorDialog::showReportError(const QString &text)
     box.setObjectName(QStringLiteral("ReportErrorBox"));
     box.exec();
 }
+
+void ErrorDialog::showInputError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ошибка ввода"), text, QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("InputErrorBox"));
+    box.exec();
+}
+
+void ErrorDialog::showInformation(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Информация"), text, QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("InformationBox"));
+    box.exec();
+}

@@ -15,6 +15,8 @@ public:
     void showDbError(const DbError &error) override;
     void showMessage(const QString &text) override;
     void showReportError(const QString &text) override;
+    void showInputError(const QString &text) override;
+    void showInformation(const QString &text) override;
 
     static QString dbErrorText(const DbError &error);
 

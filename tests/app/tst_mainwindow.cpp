@@ -538,8 +538,8 @@ private slots:
         QVERIFY(m_errors.shown.isEmpty());
     }
 
-    // A filter that cannot be bound stops the report before it runs, in the state a
-    // failed statement leaves; an empty result keeps the totals of the last report.
+    // A report that fails, by the operator's input or by the database, leaves no figures and
+    // nothing to print, and the status bar says so; an input error is told as one.
     void failedAndEmptyReports()
     {
         TForm1 *f = m_form.get();
@@ -548,52 +548,61 @@ private slots:
         f->Button2Click();
         QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
         QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих: 0:3:39")); // (3,33 + 0,33) min a day
-        const QString totalIn = f->lblTotalIn->text();
         QVERIFY(f->Button6->isEnabled());
 
+        // Not a number, and a number too long for any: input errors, naming the box.
+        const QList<QPair<QLineEdit *, QString>> typed = {
+            {f->cbTr_Num->lineEdit(), QStringLiteral("12a")},
+            {f->cbNumber, QStringLiteral("12345678901234567890123456")}};
+        for (const auto &[box, text] : typed) {
+            m_errors.shown.clear();
+            m_errors.kinds.clear();
+            box->clear();
+            QTest::keyClicks(box, text);
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QCOMPARE(m_errors.kinds, QStringList{QStringLiteral("input")});
+            QVERIFY(m_errors.shown.first().contains(text));
+            QCOMPARE(f->DBGridEh1->model()->rowCount(), 0);
+            QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Отчёт не сформирован."));
+            QCOMPARE(f->DBChart1->panelText(1), QString());
+            QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих:"));
+            QCOMPARE(f->lblTotalOut->text(), QStringLiteral("Всего исходящих:"));
+            QVERIFY(!f->Button6->isEnabled());
+            box->clear();
+        }
+        QVERIFY2(m_errors.shown.first().contains(QStringLiteral("Номер звонящего"))
+                     && m_errors.shown.first().contains(QStringLiteral("слишком длинное")),
+                 qPrintable(m_errors.shown.first()));
         f->cbTr_Num->setEditText(QStringLiteral("12a"));
-        f->Button2Click();
-        // "Печать" still enabled from the report before prints nothing: the result query
-        // holds the statement that cannot run.
-        QVERIFY(f->Button6->isEnabled());
-        int previews = 0;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
-                ++previews;
-                d->reject();
-            }
-        });
-        closer.start(20);
-        f->Button6Click();
-        closer.stop();
-        QCOMPARE(previews, 0);
-        QCOMPARE(m_errors.shown.size(), 2);
-        QCOMPARE(m_errors.shown.at(1), m_errors.shown.at(0));
         m_errors.shown.clear();
-
-        f->setTypeRepIndex(1);
-        f->setTypeRepIndex(0);
-        QVERIFY(!f->Button6->isEnabled());
         f->Button2Click();
-        QCOMPARE(m_errors.shown.size(), 1);
         QVERIFY2(m_errors.shown.first().contains(QStringLiteral("По транку")), qPrintable(m_errors.shown.first()));
-        QVERIFY(m_errors.shown.first().contains(QLatin1String("12a")));
         QVERIFY(f->Memo->toPlainText().startsWith(QLatin1String("SELECT HON+1 HON")));
         QVERIFY(!f->Memo->toPlainText().contains(QLatin1String("12a")));
-        QCOMPARE(f->DBGridEh1->model()->rowCount(), 0);
         QCOMPARE(f->DBChart1->bottomAxisTitle(), QStringLiteral("Часы"));
-        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Выполнение запроса..."));
-        QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
-        QCOMPARE(f->lblTotalIn->text(), totalIn);
+
+        // The database refuses the statement: the same state, told as the database's error.
+        f->cbTr_Num->setEditText(QString());
+        f->Button2Click();
+        QVERIFY(f->Button6->isEnabled());
+        m_fx->exec(QStringLiteral("DROP TABLE v_days"));
+        f->setTypeRepIndex(1);
+        m_errors.shown.clear();
+        m_errors.kinds.clear();
+        f->Button2Click();
+        QCOMPARE(m_errors.kinds, QStringList{QStringLiteral("db")});
+        QVERIFY2(m_errors.shown.first().contains(QLatin1String("v_days")), qPrintable(m_errors.shown.first()));
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Отчёт не сформирован."));
+        QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих:"));
         QVERIFY(!f->Button6->isEnabled());
 
         // The next report works; with no rows the totals show their captions alone.
-        f->cbTr_Num->setEditText(QString());
+        f->setTypeRepIndex(0);
         f->DateEditAt->setText(QStringLiteral("01.01.2026"));
         f->DateEditTo->setText(QStringLiteral("02.01.2026"));
+        m_errors.shown.clear();
         f->Button2Click();
-        QCOMPARE(m_errors.shown.size(), 1);
+        QVERIFY(m_errors.shown.isEmpty());
         QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 0"));
         QCOMPARE(f->DBChart1->panelText(0), QString());
         QCOMPARE(f->lblTotalIn->text(), QStringLiteral("Всего входящих:"));

@@ -21,16 +21,19 @@ class RecordingErrors : public ErrorDisplay
 {
 public:
     QStringList shown;
+    QStringList kinds; // of each shown: "db", "message", "report", "input" or "information"
     std::function<void()> onShow; // called as each error is shown
-    void showDbError(const DbError &e) override
+    void showDbError(const DbError &e) override { record(e.message, "db"); }
+    void showMessage(const QString &t) override { record(t, "message"); }
+    void showReportError(const QString &t) override { record(t, "report"); }
+    void showInputError(const QString &t) override { record(t, "input"); }
+    void showInformation(const QString &t) override { record(t, "information"); }
+
+private:
+    void record(const QString &text, const char *kind)
     {
-        shown << e.message;
-        if (onShow)
-            onShow();
-    }
-    void showMessage(const QString &t) override
-    {
-        shown << t;
+        shown << text;
+        kinds << QLatin1String(kind);
         if (onShow)
             onShow();
     }
