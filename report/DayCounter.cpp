@@ -49,3 +49,11 @@ QString DayCounter::OrderDayList(const QString &list)
     }
     return result;
 }
+
+QString DayCounter::shownCaption(const QString &caption, bool callCount)
+{
+    static const QString average = QStringLiteral("Среднее за");
+    if (!callCount || !caption.startsWith(average))
+        return caption;
+    return QStringLiteral("Всего за") + caption.mid(average.size());
+}

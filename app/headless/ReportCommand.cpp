@@ -64,7 +64,7 @@ Command::Status Command::runStatement()
     if (textsToStdout()) {
         QString text;
         if (m_choices.kind == ReportChoices::HourOfDay)
-            text += m_session.finished()->dayCaption + QLatin1Char('\n');
+            text += DayCounter::shownCaption(m_session.finished()->dayCaption, m_choices.callCount) + QLatin1Char('\n');
         text += out.rowCount + QLatin1Char('\n');
         if (out.totals)
             text += out.totals->totalIn + QLatin1Char('\n') + out.totals->totalOut + QLatin1Char('\n');

@@ -451,12 +451,7 @@ void TForm1::UpdateDayCount()
 
 void TForm1::showDayCaption()
 {
-    // Call counts of the hour-of-day report are the period's totals, not averages per day.
-    static const QString average = QStringLiteral("Среднее за");
-    QString caption = m_dayCaption;
-    if (ToCall->isChecked() && caption.startsWith(average))
-        caption = QStringLiteral("Всего за") + caption.mid(average.size());
-    lblInfoDays->setText(caption);
+    lblInfoDays->setText(DayCounter::shownCaption(m_dayCaption, ToCall->isChecked()));
     fitInfoDays();
 }
 
