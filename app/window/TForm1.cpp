@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -182,12 +183,30 @@ void TForm1::buildControls()
     FomatTime->setObjectName(QStringLiteral("FomatTime"));
     FomatTime->setMouseTracking(true);
     FomatTime->installEventFilter(this);
-    layout->addWidget(FomatTime, 1);
+    // The group box over the chart panel; a taller window gives both more room, and the
+    // operator may move the line between them.
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(splitterHandle);
+    layout->addWidget(m_splitter);
+    m_splitter->addWidget(FomatTime);
 
     DBChart1 = new ResultChart(this);
     DBChart1->setQuery(m_dmc->OCIQuery2);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
-    layout->addWidget(DBChart1, 0);
+    // At the designed size the panel is as high as it was made; above it, it grows.
+    DBChart1->setMinimumHeight(DBChart1->height());
+    DBChart1->setMaximumHeight(QWIDGETSIZE_MAX);
+    DBChart1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    FomatTime->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_splitter->addWidget(DBChart1);
+    // The operator's line stays where it was put, as a share of the height above the design.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        const int extra = m_splitter->height() - designedSplitterHeight();
+        if (extra > 0)
+            m_chartShare = qBound(0.0, double(DBChart1->height() - DBChart1->minimumHeight()) / extra, 1.0);
+    });
 
     QWidget *g = FomatTime;
     Label1 = label(g, "Label1", QStringLiteral("За период с"), 25, 27);
@@ -526,6 +545,8 @@ void TForm1::FomatTimeMouseMove()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == FomatTime)
+        followGroupSize();
     if (event->type() == QEvent::KeyPress && watched == DBGridEh1) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && DBGridEh1->currentIndex().isValid()
@@ -604,10 +625,39 @@ void TForm1::showEvent(QShowEvent *event)
     // The outer width, frame included, is 820 pixels; the frame is known once shown.
     if (!m_widthFixed) {
         m_widthFixed = true;
-        const int frame = frameGeometry().width() - geometry().width();
-        if (frame > 0)
-            resize(820 - frame, height());
+        m_frameWidth = qMax(0, frameGeometry().width() - geometry().width());
+        if (m_frameWidth > 0)
+            resize(820 - m_frameWidth, height());
+        followGroupSize();
     }
+}
+
+int TForm1::designedSplitterHeight() const
+{
+    return 520;
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // What the window has above its designed height is shared between the group box and
+    // the chart panel.
+    const int extra = qMax(0, m_splitter->height() - designedSplitterHeight());
+    const int chart = DBChart1->minimumHeight() + int(std::lround(extra * m_chartShare));
+    m_splitter->setSizes({qMax(1, m_splitter->height() - splitterHandle - chart), chart});
+}
+
+void TForm1::followGroupSize()
+{
+    // The controls keep their places from the group box's top-left corner; what the box has
+    // beyond its designed size goes to the grid, to the right and down, and the totals stay
+    // under the grid.
+    const QSize designed(820 - m_frameWidth, 520 - DBChart1->minimumHeight() - splitterHandle);
+    const int dx = qMax(0, FomatTime->width() - designed.width());
+    const int dy = qMax(0, FomatTime->height() - designed.height());
+    DBGridEh1->setGeometry(431, 14, 370 + dx, 144 + dy);
+    lblTotalIn->move(435, 162 + dy);
+    lblTotalOut->move(626, 163 + dy);
 }
 
 ReportChoices TForm1::choices() const
@@ -795,9 +845,10 @@ bool TForm1::Button1Click(const QString &notice)
     lblTotalIn->adjustSize();
     lblTotalOut->setText(out.totals ? out.totals->totalOut : QStringLiteral("Всего исходящих:"));
     lblTotalOut->adjustSize();
-    // The walk over the rows ends on the last one.
+    // The walk over the rows ends on the last one; the grid shows the first ones.
     if (out.totals)
         q->setCurrentRow(q->rowCount() - 1);
+    DBGridEh1->scrollToTop();
     setStatus(0, notice);
     return true;
 }

@@ -139,6 +139,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildControls();
@@ -153,6 +154,8 @@ private:
     // The message for a company text that names no holding.
     QString companyError() const;
     void setStatus(int panel, const QString &text);
+    void followGroupSize();
+    int designedSplitterHeight() const;
     // The day count's caption, worded for the count mode.
     void showDayCaption();
     // Steps 6 and 8-11 of the creation: the company on holding 1, the trunk and route lists.
@@ -173,6 +176,10 @@ private:
     QButtonGroup *m_typeRepGroup;
     QList<QWidget *> m_keyboardOrder;
     bool m_widthFixed = false;
+    int m_frameWidth = 0;
+    double m_chartShare = 0.5; // of the height above the design, the chart panel's
+    static constexpr int splitterHandle = 4;
+    class QSplitter *m_splitter = nullptr;
     bool m_busy = false; // a statement runs or a document is prepared: the buttons do nothing
     QString m_dayCaption; // as the day count gives it
     QString m_busyText;

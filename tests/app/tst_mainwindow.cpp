@@ -671,6 +671,35 @@ private slots:
         QVERIFY(m_errors.shown.isEmpty());
     }
 
+    // Maximised, the window gives its room to the grid and the chart; the controls keep their
+    // places, and back at the designed size all is as designed.
+    void theWindowGrowsWithTheScreen()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QRect grid = f->DBGridEh1->geometry();
+        const int chartHeight = f->DBChart1->height();
+        const QPoint button = f->Button2->mapTo(f->FomatTime, QPoint(0, 0));
+        const QPoint totals = f->lblTotalIn->pos();
+        QCOMPARE(grid, QRect(431, 14, 370, 144));
+        f->resize(1600, 1000);
+        QTRY_VERIFY(f->FomatTime->width() > 1500);
+        const int extraHeight = 1000 - f->minimumSizeHint().height();
+        QVERIFY2(f->DBChart1->height() > chartHeight + 100, qPrintable(QString::number(f->DBChart1->height())));
+        QVERIFY2(f->DBGridEh1->height() > grid.height() + 100, qPrintable(QString::number(f->DBGridEh1->height())));
+        QVERIFY(extraHeight > 0);
+        QCOMPARE(f->DBGridEh1->x(), 431);
+        QVERIFY(f->DBGridEh1->geometry().right() > 1500);
+        QCOMPARE(f->Button2->mapTo(f->FomatTime, QPoint(0, 0)), button);
+        QCOMPARE(f->lblTotalIn->x(), totals.x());
+        QCOMPARE(f->lblTotalIn->y(), f->DBGridEh1->geometry().bottom() + 5);
+        QVERIFY(f->DBGridEh1->geometry().bottom() < f->FomatTime->height());
+        f->resize(820 - (f->frameGeometry().width() - f->width()), 520);
+        QTRY_COMPARE(f->DBGridEh1->geometry(), grid);
+        QCOMPARE(f->DBChart1->height(), chartHeight);
+        QCOMPARE(f->lblTotalIn->pos(), totals);
+    }
+
     // A report that runs can be stopped: by Esc, by the stop button, by the time limit, by
     // closing the window. It ends at once and leaves no figures behind; the next report runs.
     void stoppingAReport_data()
