@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/DayHoursWindow.h"
 
+#include "report/DayCounter.h"
+
 #include "data/ErrorDisplay.h"
 #include "data/ResultGridModel.h"
 #include "data/ResultQuery.h"
@@ -158,7 +160,8 @@ bool DayHoursWindow::run()
             m_errors->showDbError(out.error);
         return false;
     }
-    lblInfoDays->setText(m_session.finished()->dayCaption);
+    lblInfoDays->setText(DayCounter::shownCaption(m_session.finished()->dayCaption,
+                                                  m_session.finished()->choices.callCount));
     chart->setPanelText(1, out.rowCount);
     if (out.totals) {
         lblTotalIn->setText(out.totals->totalIn);

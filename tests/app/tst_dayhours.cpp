@@ -302,7 +302,8 @@ private slots:
         const QStringList windowTexts = {w->lblInfoDays->text(), w->chart->panelText(1), w->lblTotalIn->text(),
                                          w->lblTotalOut->text()};
         QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), windowTexts);
-        QCOMPARE(w->lblInfoDays->text(), QStringLiteral("Среднее за 1 дн."));
+        // Call counts are the day's totals.
+        QCOMPARE(w->lblInfoDays->text(), calls ? QStringLiteral("Всего за 1 дн.") : QStringLiteral("Среднее за 1 дн."));
         QCOMPARE(w->chart->panelText(1), QStringLiteral("Всего отобрано записей: %1").arg(hours.size()));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
