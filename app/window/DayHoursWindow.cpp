@@ -3,6 +3,10 @@
 
 #include "report/DayCounter.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+
 #include "data/ErrorDisplay.h"
 #include "data/ResultGridModel.h"
 #include "data/ResultQuery.h"
@@ -49,6 +53,10 @@ DayHoursWindow::DayHoursWindow(const ReportChoices &report, qint64 day, TDMC *dm
     m_session.begin(dayChoices(report, day));
     const ReportChoices &choices = m_session.choices();
     setObjectName(QStringLiteral("DayHoursWindow"));
+    // Esc closes it, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Часы дня %1").arg(DayNumber::text(day)));
     // The main window's look: its font and button-face background.

@@ -19,6 +19,7 @@
 #include "report/TableExport.h"
 #include "report/gui/ResultChart.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QStyleOptionGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -317,6 +319,60 @@ void TForm1::buildControls()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { stopStatement(); });
+    // Enter in the boxes, keys for the buttons and the report kinds, with both keyboard
+    // layouts' letters (the key of "С" is the key of "C").
+    for (QWidget *box : std::initializer_list<QWidget *>{DateEditAt->findChild<QLineEdit *>(), DateEditTo->findChild<QLineEdit *>(),
+                                                         cbTr_Num->lineEdit(), cbRt_Num->lineEdit(), cbNumber, cbNumberTo,
+                                                         ID_Comp->lineEdit()}) {
+        if (box) {
+            box->installEventFilter(this);
+            m_enterBoxes << box;
+        }
+    }
+    const struct
+    {
+        QAbstractButton *button;
+        const char *keys[2];
+        const char *shown;
+    } accelerators[] = {{Button2, {"Alt+С", "Alt+C"}, "Alt+С"},
+                        {Button6, {"Alt+П", "Alt+G"}, "Alt+П"},
+                        {TypeRepItem0, {"Alt+У", "Alt+E"}, "Alt+У"},
+                        {TypeRepItem1, {"Alt+Д", "Alt+L"}, "Alt+Д"}};
+    for (const auto &a : accelerators) {
+        for (const char *key : a.keys) {
+            auto *shortcut = new QShortcut(QKeySequence(QString::fromUtf8(key)), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            QAbstractButton *button = a.button;
+            connect(shortcut, &QShortcut::activated, this, [button] {
+                if (button->isEnabled())
+                    button->animateClick();
+            });
+        }
+        a.button->setToolTip(QStringLiteral("%1 (%2)").arg(a.button->text(), QString::fromUtf8(a.shown)));
+    }
+    // Screen readers name each box by its label, not by the group box around it.
+    const struct
+    {
+        QWidget *box;
+        QLabel *label;
+        const char *name;
+    } named[] = {{DateEditAt, Label1, "За период с"},
+                 {DateEditTo, Label2, "За период по"},
+                 {cbTr_Num, Label3, "По транку"},
+                 {cbRt_Num, Label6, "По роутингу"},
+                 {cbNumber, Label4, "Номер звонящего"},
+                 {cbNumberTo, Label5, "Номер телефона"},
+                 {ID_Comp, nullptr, "Компания"}};
+    for (const auto &n : named) {
+        const QString name = QString::fromUtf8(n.name);
+        n.box->setAccessibleName(name);
+        if (n.label)
+            n.label->setBuddy(n.box);
+        if (auto *combo = qobject_cast<QComboBox *>(n.box); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+        if (auto *date = qobject_cast<DateEdit *>(n.box); date && date->findChild<QLineEdit *>())
+            date->findChild<QLineEdit *>()->setAccessibleName(name);
+    }
     m_busyTimer = new QTimer(this);
     m_busyTimer->setInterval(250);
     connect(m_busyTimer, &QTimer::timeout, this, [this] { showBusy(); });
@@ -552,6 +608,18 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && DBGridEh1->currentIndex().isValid()
             && openDay(DBGridEh1->currentIndex().row()))
             return true;
+    }
+    if (event->type() == QEvent::KeyPress && m_enterBoxes.contains(watched)) {
+        // Enter in a filter or date box makes the report, as "Сформировать" does; not while
+        // the box's list is open, where Enter picks.
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        auto *combo = qobject_cast<QComboBox *>(static_cast<QWidget *>(watched)->parentWidget());
+        const bool listOpen = combo && combo->view() && combo->view()->isVisible();
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !listOpen
+            && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            Button2->click();
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress && (watched == Button2 || watched == Button6)) {
         // Enter presses the focused button as Space does.
@@ -986,10 +1054,21 @@ bool TForm1::openDay(int row)
     // The main window's own report is still what the status bar counts.
     setStatus(0, w->wasStopped() ? QStringLiteral("Запрос остановлен.") : QString());
     setStatus(1, m_idleCount);
-    if (ran)
+    if (ran) {
         w->show();
-    else
+        // Wholly on the screen the main window is on, however near its edge that is.
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            QRect frame = w->frameGeometry();
+            const QPoint inset = w->geometry().topLeft() - frame.topLeft();
+            frame.moveLeft(qBound(room.left(), frame.left(), qMax(room.left(), room.right() - frame.width() + 1)));
+            frame.moveTop(qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() - frame.height() + 1)));
+            w->move(frame.topLeft() + inset - (w->geometry().topLeft() - w->pos()));
+        }
+    } else {
         delete w;
+    }
     m_busy = false;
     return true;
 }

@@ -175,6 +175,7 @@ private:
     ErrorDisplay *m_errors;
     QButtonGroup *m_typeRepGroup;
     QList<QWidget *> m_keyboardOrder;
+    QList<QObject *> m_enterBoxes; // Enter in them makes the report
     bool m_widthFixed = false;
     int m_frameWidth = 0;
     double m_chartShare = 0.5; // of the height above the design, the chart panel's

@@ -155,8 +155,14 @@ TrafficDialog::TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDispl
     closeButton->setObjectName(QStringLiteral("closeButton"));
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
+    // No default button: Enter in the loss target counts again, it does not save.
+    for (QPushButton *b : {saveButton, printButton, closeButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     connect(lossTarget, &QLineEdit::textEdited, this, [this](const QString &t) { lossTargetEdited(t); });
+    connect(lossTarget, &QLineEdit::returnPressed, this, [this] { lossTargetEdited(lossTarget->text()); });
     connect(compare, &QCheckBox::toggled, this, [this] { comparisonChanged(); });
     connect(compareWeeks, &QComboBox::currentIndexChanged, this, [this] {
         if (compare->isChecked())
