@@ -67,7 +67,7 @@ class tst_TrafficPage : public QObject
     {
         PreparedDocument doc;
         ReportError e;
-        if (!PrintReports::prepareTraffic(december(), now, before, weeks, &doc, &e))
+        if (!PrintReports::prepareTraffic(december(), now, before, weeks, QString(), QDateTime(), &doc, &e))
             qWarning("%s", qPrintable(e.text()));
         return doc;
     }
