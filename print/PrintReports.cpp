@@ -2,13 +2,17 @@
 #include "print/PrintReports.h"
 
 #include "print/ScriptValue.h"
+#include "print/TextLayout.h"
+#include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <iterator>
+#include <variant>
 
 static void initTemplateResources()
 {
@@ -46,6 +50,72 @@ Report &PrintReports::choose(int kind)
     return m_reports[fallback];
 }
 
+namespace {
+
+const TextObject *textObject(const ReportTemplate &t, const QString &name)
+{
+    for (const TemplateBand &band : t.bands)
+        for (const TemplateObject &o : band.objects)
+            if (const auto *text = std::get_if<TextObject>(&o); text && text->name == name)
+                return text;
+    return nullptr;
+}
+
+// The identification line for the report's page, a company name too long for the line
+// shortened with "…" so that the whole line stays on one.
+QString fittedIdentification(const Report &report, const QString &company, const std::array<bool, 7> &excluded,
+                             const QString &mode, const QDateTime &made)
+{
+    const QString full = PrintReports::identification(company, excluded, mode, made);
+    const TextObject *o =
+        textObject(report.reportTemplate(), QString::fromLatin1(PrintReports::identificationObject));
+    // Fonts are measured only where there is a GUI application, as a page is laid out only there.
+    if (!o || company.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return full;
+    const TextLayout::Metrics metrics(o->font);
+    const double room = o->rect.width() - o->insetLeft;
+    if (metrics.width(full) <= room)
+        return full;
+    const auto shortened = [&](qsizetype n) {
+        // Never between the two halves of a surrogate pair.
+        if (n > 0 && company.at(n - 1).isHighSurrogate())
+            --n;
+        return PrintReports::identification(company.left(n).trimmed() + QStringLiteral("…"), excluded, mode, made);
+    };
+    // The longest start of the name that fits; one letter when none does.
+    qsizetype fits = 1;
+    qsizetype tooLong = company.size();
+    while (tooLong - fits > 1) {
+        const qsizetype n = (fits + tooLong) / 2;
+        if (metrics.width(shortened(n)) <= room)
+            fits = n;
+        else
+            tooLong = n;
+    }
+    return shortened(fits);
+}
+
+} // namespace
+
+QString PrintReports::identification(const QString &company, const std::array<bool, 7> &excluded, const QString &mode,
+                                     const QDateTime &made)
+{
+    static const char *const days[] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+    QStringList left;
+    for (std::size_t i = 0; i < excluded.size(); ++i) {
+        if (excluded[i])
+            left << QString::fromUtf8(days[i]);
+    }
+    QStringList parts;
+    if (!company.isEmpty())
+        parts << QStringLiteral("Компания: ") + company;
+    parts << (left.isEmpty() ? QStringLiteral("Все дни недели") : QStringLiteral("Без: ") + left.join(QStringLiteral(", ")));
+    parts << mode;
+    if (made.isValid())
+        parts << QStringLiteral("Сформирован ") + made.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return parts.join(QStringLiteral(" · "));
+}
+
 void PrintReports::setVariables(Report &report, const PageTitle &t)
 {
     // A date box that holds no valid date gives the null date, 30.12.1899.
@@ -55,6 +125,8 @@ void PrintReports::setVariables(Report &report, const PageTitle &t)
     report.setVariable(QStringLiteral("atDateAt"), date(t.firstDay));
     report.setVariable(QStringLiteral("atDateTo"), date(t.lastDay));
     report.setVariable(QStringLiteral("atUNIT"), unitLabel(t.callCount));
+    report.setVariable(QStringLiteral("atINFO"),
+                       fittedIdentification(report, t.company, t.excluded, countMode(t.callCount), t.made));
 }
 
 Report &PrintReports::titled(const FinishedReport &finished)
@@ -90,12 +162,15 @@ QString chartLine(const std::array<double, 24> &values)
 } // namespace
 
 void PrintReports::setTrafficData(Report &report, MemoryDataSet *trunks, const ReportChoices &choices,
-                                  const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks)
+                                  const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks,
+                                  const QString &company, const QDateTime &made)
 {
     report.setVariable(QStringLiteral("atNUMBER"), choices.calling);
     report.setVariable(QStringLiteral("atTRUNK"), choices.trunk);
     report.setVariable(QStringLiteral("atDateAt"), DayNumber::toDate(choices.firstDay));
     report.setVariable(QStringLiteral("atDateTo"), DayNumber::toDate(choices.lastDay));
+    report.setVariable(QStringLiteral("atINFO"), fittedIdentification(report, company, choices.excluded, trafficMode(),
+                                                                      made.isValid() ? made : Clock::now()));
 
     const QString before = earlier ? weeksText(earlierWeeks) + QStringLiteral(" ранее") : QString();
     // The chart: the hour profile, the ADPH level and the earlier profile.
@@ -154,16 +229,17 @@ void PrintReports::setTrafficData(Report &report, MemoryDataSet *trunks, const R
 }
 
 Report &PrintReports::traffic(const ReportChoices &choices, const TrafficResult &result,
-                              const TrafficResult *earlier, int earlierWeeks)
+                              const TrafficResult *earlier, int earlierWeeks, const QString &company,
+                              const QDateTime &made)
 {
     Report &report = choose(Traffic);
-    setTrafficData(report, &m_trafficTrunks, choices, result, earlier, earlierWeeks);
+    setTrafficData(report, &m_trafficTrunks, choices, result, earlier, earlierWeeks, company, made);
     return report;
 }
 
 bool PrintReports::prepareTraffic(const ReportChoices &choices, const TrafficResult &result,
-                                  const TrafficResult *earlier, int earlierWeeks, PreparedDocument *document,
-                                  ReportError *error)
+                                  const TrafficResult *earlier, int earlierWeeks, const QString &company,
+                                  const QDateTime &made, PreparedDocument *document, ReportError *error)
 {
     initTemplateResources();
     Report report;
@@ -175,6 +251,6 @@ bool PrintReports::prepareTraffic(const ReportChoices &choices, const TrafficRes
     VariableDictionary scripts;
     report.setDataSet(&trunks, QString::fromLatin1(trafficDataSetName), QString::fromLatin1(trafficQueryName));
     report.setScriptVariables(&scripts);
-    setTrafficData(report, &trunks, choices, result, earlier, earlierWeeks);
+    setTrafficData(report, &trunks, choices, result, earlier, earlierWeeks, company, made);
     return report.prepare(document, error);
 }

@@ -10,6 +10,10 @@
 #include "report/traffic/TrafficResult.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+#include <array>
 
 #include <vector>
 
@@ -53,26 +57,43 @@ public:
     Report &titled(const FinishedReport &finished);
 
     // The traffic page for these figures, ready to prepare. `choices` are those the figures
-    // were run for; `earlier`, when given, the figures `earlierWeeks` weeks before.
+    // were run for; `earlier`, when given, the figures `earlierWeeks` weeks before. The line
+    // under the title names `company` (left out when empty) and `made`, the moment the
+    // figures were run (invalid: now, by the program's clock).
     Report &traffic(const ReportChoices &choices, const TrafficResult &result, const TrafficResult *earlier,
-                    int earlierWeeks);
+                    int earlierWeeks, const QString &company = QString(), const QDateTime &made = QDateTime());
     // The same page prepared without any window, for runs without one. False with *error
     // when the template fails (a build fault).
     static bool prepareTraffic(const ReportChoices &choices, const TrafficResult &result,
-                               const TrafficResult *earlier, int earlierWeeks, PreparedDocument *document,
-                               ReportError *error);
+                               const TrafficResult *earlier, int earlierWeeks, const QString &company,
+                               const QDateTime &made, PreparedDocument *document, ReportError *error);
 
     // The report variables, in the order the print command sets them. The title's
     // `callCount` gives the unit of the printed figures: calls or minutes.
     static void setVariables(Report &report, const PageTitle &title);
     static QString unitLabel(bool callCount) { return callCount ? QStringLiteral("зв.") : QStringLiteral("мин."); }
 
+    // The line under a page's title: "Компания: … · Без: сб, вс · Длительность, мин ·
+    // Сформирован 21.12.2026 10:15". The company is left out when empty and the moment when
+    // invalid. `mode` is what the figures count.
+    static QString identification(const QString &company, const std::array<bool, 7> &excluded, const QString &mode,
+                                  const QDateTime &made);
+    static QString countMode(bool callCount)
+    {
+        return callCount ? QStringLiteral("Число звонков") : QStringLiteral("Длительность, мин");
+    }
+    // The traffic page's figures are erlangs, whatever the report counted.
+    static QString trafficMode() { return QStringLiteral("Нагрузка, Эрл"); }
+    // The template's text object that prints the line; its width the line is fitted to.
+    static constexpr const char *identificationObject = "Ident";
+
     // Set when a built-in template failed to load (a build fault).
     QString loadError;
 
 private:
     static void setTrafficData(Report &report, MemoryDataSet *trunks, const ReportChoices &choices,
-                               const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks);
+                               const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks,
+                               const QString &company, const QDateTime &made);
 
     MemoryDataSet m_trafficTrunks;
     // In the order of templates.

@@ -27,6 +27,8 @@ public:
     // Breaks a line at blanks so that each piece fits maxWidth units; a word wider than
     // that is broken between characters. Leading blanks of the line are kept.
     QStringList wrap(const QString &line, double maxWidth) const;
+    // The line's width in units.
+    double width(const QString &line) const { return m_fm.horizontalAdvance(line) / Scale; }
 
 private:
     QFontMetricsF m_fm;

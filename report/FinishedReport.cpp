@@ -5,5 +5,11 @@
 
 PageTitle PageTitle::of(const ReportChoices &c)
 {
-    return PageTitle{c.calling, c.trunk, DayNumber::toDate(c.firstDay), DayNumber::toDate(c.lastDay), c.callCount};
+    return of(c, QString(), QDateTime());
+}
+
+PageTitle PageTitle::of(const ReportChoices &c, const QString &company, const QDateTime &made)
+{
+    return PageTitle{c.calling,  c.trunk,  DayNumber::toDate(c.firstDay), DayNumber::toDate(c.lastDay),
+                     c.callCount, c.excluded, company, made};
 }

@@ -6,10 +6,14 @@
 #include "report/Statement.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
+#include <array>
+
 // What a printed report page is titled with: the report's calling number and trunk filters,
-// its period and the unit of its figures.
+// its period and the unit of its figures; and, for the line under the title, the company
+// reported on, the weekdays left out and when the report was made.
 struct PageTitle
 {
     QString calling;
@@ -17,8 +21,14 @@ struct PageTitle
     QDate firstDay; // a day that is no date prints as 30.12.1899
     QDate lastDay;
     bool callCount = false;
+    std::array<bool, 7> excluded{}; // Monday .. Sunday
+    QString company{};              // the holding's name; empty when not known
+    QDateTime made{};               // when the report ran; invalid before it has
 
+    // Of choices that have not run: no company, no time of making.
     static PageTitle of(const ReportChoices &choices);
+    // Of a report of `company` that ran at `made`.
+    static PageTitle of(const ReportChoices &choices, const QString &company, const QDateTime &made);
 };
 
 // A report that ran: its completed choices, the statement with its binds, what running it

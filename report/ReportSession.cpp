@@ -3,6 +3,7 @@
 
 #include "data/ResultQuery.h"
 #include "data/CallDatabase.h"
+#include "report/Clock.h"
 
 ReportSession::ReportSession(CallDatabase *database, ResultQuery *result) : m_database(database), m_result(result)
 {
@@ -53,7 +54,9 @@ ReportRun::Outcome ReportSession::execute()
         m_database->noteError(out.error); // a lost session is logged in again at the next report
         return out;
     }
-    m_finished = FinishedReport{m_choices, m_statement, out, m_dayCount.caption, PageTitle::of(m_choices)};
+    // The page names the company and the moment of this run, whatever the window shows later.
+    m_finished = FinishedReport{m_choices, m_statement, out, m_dayCount.caption,
+                                PageTitle::of(m_choices, companyName(m_choices.companyKey), Clock::now())};
     return out;
 }
 

@@ -56,7 +56,8 @@ public:
     // begin() and execute() in one.
     ReportRun::Outcome run(const ReportChoices &choices);
 
-    // The last report that ran; none before the first, and a failed one leaves it as it was.
+    // The last report that ran, its title naming the company it ran for and the clock's
+    // moment when it finished; none before the first, and a failed one leaves it as it was.
     const std::optional<FinishedReport> &finished() const { return m_finished; }
 
     // The result's rows, with the finished report's choices in a second sheet when there is one.

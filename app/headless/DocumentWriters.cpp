@@ -40,11 +40,12 @@ bool DocumentWriters::reportPdf(ResultQuery *rows, const FinishedReport &finishe
 }
 
 bool DocumentWriters::trafficPdf(const ReportChoices &c, const TrafficResult &result, const TrafficResult *earlier,
-                                 int compareWeeks, QByteArray *bytes, QString *error)
+                                 int compareWeeks, const QString &company, const QDateTime &made,
+                                 QByteArray *bytes, QString *error)
 {
     PreparedDocument document;
     ReportError re;
-    if (!PrintReports::prepareTraffic(c, result, earlier, compareWeeks, &document, &re)) {
+    if (!PrintReports::prepareTraffic(c, result, earlier, compareWeeks, company, made, &document, &re)) {
         *error = re.text();
         return false;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,11 @@ struct DocumentWriters
 {
     // The printed report of the result rows, titled as the finished report that gave them.
     static bool reportPdf(ResultQuery *rows, const FinishedReport &report, QByteArray *bytes, QString *error);
-    // The printed traffic page; `earlier` may be null (then `compareWeeks` is 0).
+    // The printed traffic page of `company`'s figures, run at `made`; `earlier` may be null
+    // (then `compareWeeks` is 0).
     static bool trafficPdf(const ReportChoices &choices, const TrafficResult &result, const TrafficResult *earlier,
-                           int compareWeeks, QByteArray *bytes, QString *error);
+                           int compareWeeks, const QString &company, const QDateTime &made, QByteArray *bytes,
+                           QString *error);
 
     // Whether command arguments ask for a PDF.
     static bool asksForPdf(const QStringList &args);

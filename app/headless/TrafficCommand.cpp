@@ -3,6 +3,7 @@
 
 #include "app/headless/DocumentWriters.h"
 #include "app/headless/HeadlessCommand.h"
+#include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"
@@ -33,6 +34,7 @@ private:
     ReportChoices m_earlierChoices;
     TrafficResult m_result;
     std::optional<TrafficResult> m_earlier;
+    QDateTime m_ranAt; // when the analysis finished, by the program's clock
 };
 
 Command::Status Command::parse(const QStringList &args)
@@ -114,6 +116,7 @@ Command::Status Command::runAnalysis()
         }
         m_earlier = before.result;
     }
+    m_ranAt = Clock::now();
     return std::nullopt;
 }
 
@@ -174,7 +177,8 @@ Command::Status Command::writePdf()
     QByteArray bytes;
     QString why;
     if (!DocumentWriters::trafficPdf(m_choices, m_result, m_earlier ? &*m_earlier : nullptr,
-                                     m_earlier ? m_compareWeeks : 0, &bytes, &why))
+                                     m_earlier ? m_compareWeeks : 0, m_session.companyName(m_choices.companyKey),
+                                     m_ranAt, &bytes, &why))
         return failed(why);
     return writeOutput(m_pdf, bytes);
 }

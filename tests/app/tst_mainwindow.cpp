@@ -1168,7 +1168,8 @@ private slots:
 
         PrintReports reference(m_dmc->OCIQuery2);
         Report &r = reference.choose(kind);
-        PrintReports::setVariables(r, PageTitle{calling, trunk, QDate(2026, 12, 14), QDate(2026, 12, 16), calls});
+        PrintReports::setVariables(r, PageTitle{calling, trunk, QDate(2026, 12, 14), QDate(2026, 12, 16), calls, {},
+                                                QStringLiteral("ООО «Связь»"), Clock::now()});
         PreparedDocument expected;
         ReportError e;
         QVERIFY2(r.prepare(&expected, &e), qPrintable(e.text()));

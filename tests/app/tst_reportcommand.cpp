@@ -521,6 +521,53 @@ private slots:
         QVERIFY(t.contains(QLatin1String("01.12.2001")) && t.contains(QLatin1String("07.12.2001")));
     }
 
+    // The line under the printed title, read back from the PDF: the company reported on, the
+    // weekdays left out, what the figures count, and the moment of the run by --now.
+    void pdfIdentificationLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("line");
+        const QString at = QStringLiteral(" · Сформирован 20.12.2026 10:15");
+        QTest::newRow("hours, durations, holding 1")
+            << QStringList{"report", "--kind", "hour"}
+            << QStringLiteral("Компания: ООО «Связь» · Все дни недели · Длительность, мин") + at;
+        QTest::newRow("hours, calls, weekend left out")
+            << QStringList{"report", "--kind", "hour", "--calls", "--exclude", "sat,sun"}
+            << QStringLiteral("Компания: ООО «Связь» · Без: сб, вс · Число звонков") + at;
+        QTest::newRow("days, durations, another company")
+            << QStringList{"report", "--kind", "day", "--company", "АО Телеком", "--exclude", "mon,wed"}
+            << QStringLiteral("Компания: АО Телеком · Без: пн, ср · Длительность, мин") + at;
+        QTest::newRow("days, calls")
+            << QStringList{"report", "--kind", "day", "--calls"}
+            << QStringLiteral("Компания: ООО «Связь» · Все дни недели · Число звонков") + at;
+        // The traffic page's figures are erlangs.
+        QTest::newRow("traffic") << QStringList{"traffic"}
+                                 << QStringLiteral("Компания: ООО «Связь» · Все дни недели · Нагрузка, Эрл") + at;
+        QTest::newRow("traffic, another company, Sunday left out")
+            << QStringList{"traffic", "--company", "АО Телеком", "--exclude", "sun"}
+            << QStringLiteral("Компания: АО Телеком · Без: вс · Нагрузка, Эрл") + at;
+    }
+    void pdfIdentificationLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, line);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        const Run r = runCommand(args + QStringList{QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
+                                                    QStringLiteral("01.12.2001"), QStringLiteral("--to"),
+                                                    QStringLiteral("07.12.2001"), QStringLiteral("--now"),
+                                                    QStringLiteral("20.12.2026 10:15:30"), QStringLiteral("--pdf"), pdf});
+        QCOMPARE(r.status, 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+        // On a line of its own, whole.
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
     void exitStatuses_data()
     {
         QTest::addColumn<QStringList>("args");

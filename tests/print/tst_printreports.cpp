@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
+#include "print/TextLayout.h"
 #include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
@@ -359,6 +360,69 @@ private slots:
         QVERIFY(ce && ca);
         QCOMPARE(ca->chart.series, ce->chart.series);
         QCOMPARE(ca->chart.series.at(1).size(), ce->chart.series.at(1).size());
+    }
+
+    // The line under the title stays one line of the page on every template: a company name
+    // too long for it is shortened with "…", the rest of the line kept whole. The name prints
+    // as it is written, brackets and all.
+    void identificationLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("shortened");
+        const QString lengthy = QStringLiteral("Межрегиональное открытое акционерное общество «Связьтелекоминвест» "
+                                               "Северо-Западного федерального округа");
+        QTest::newRow("hours, a short name") << 0 << "ООО «Связь» [atUNIT]" << false;
+        QTest::newRow("hours, a long name") << 0 << lengthy << true;
+        // The landscape page has room for more of the name, not all of it.
+        QTest::newRow("days, a long name") << 1 << lengthy + QStringLiteral(" и Калининградской области") << true;
+        QTest::newRow("traffic, a short name") << int(PrintReports::Traffic) << "ООО «Связь» [atUNIT]" << false;
+        QTest::newRow("traffic, a long name") << int(PrintReports::Traffic) << lengthy << true;
+    }
+    void identificationLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, company);
+        QFETCH(bool, shortened);
+        ReportChoices c;
+        c.firstDay = DayNumber::fromDate(QDate(2001, 12, 1));
+        c.lastDay = DayNumber::fromDate(QDate(2001, 12, 7));
+        c.excluded[5] = c.excluded[6] = true;
+        const QDateTime made(QDate(2026, 12, 21), QTime(10, 15, 59));
+        PreparedDocument doc;
+        ReportError e;
+        if (kind == PrintReports::Traffic) {
+            TrafficResult none;
+            QVERIFY2(PrintReports::prepareTraffic(c, none, nullptr, 0, company, made, &doc, &e), qPrintable(e.text()));
+        } else {
+            if (kind == 0)
+                m_rows.setRows({"HON", "I", "O"}, Rows{{10LL, 1.0, 2.0}});
+            else
+                m_rows.setRows({"cdate", "I", "O"}, Rows{{QDate(2001, 12, 3), 1.0, 2.0}});
+            Report &r = m_reports->choose(kind);
+            PrintReports::setVariables(r, PageTitle::of(c, company, made));
+            QVERIFY2(r.prepare(&doc, &e), qPrintable(e.text()));
+        }
+        const QString mode = kind == PrintReports::Traffic ? QStringLiteral("Нагрузка, Эрл")
+                                                           : QStringLiteral("Длительность, мин");
+        const QString tail = QStringLiteral(" · Без: сб, вс · %1 · Сформирован 21.12.2026 10:15").arg(mode);
+        const QStringList line = textOf(doc, QStringLiteral("Ident"));
+        QCOMPARE(line.size(), 1);
+        QVERIFY2(line.first().endsWith(tail), qPrintable(line.first()));
+        const QString name = line.first().chopped(tail.size());
+        QVERIFY2(name.startsWith(QStringLiteral("Компания: ")), qPrintable(line.first()));
+        if (!shortened) {
+            QCOMPARE(name, QStringLiteral("Компания: ") + company);
+        } else {
+            QVERIFY2(name.endsWith(QStringLiteral("…")), qPrintable(name));
+            const QString start = name.mid(10).chopped(1);
+            QVERIFY2(start.size() > 10 && company.startsWith(start), qPrintable(start));
+        }
+        // Within its object on the page.
+        for (const PreparedItem &i : doc.pages.first().items) {
+            if (const auto *t = std::get_if<PreparedText>(&i); t && t->object == QLatin1String("Ident"))
+                QVERIFY2(TextLayout::Metrics(t->font).width(t->text) <= t->rect.width(), qPrintable(t->text));
+        }
     }
 
     void pdfDocuments_data()

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/PdfExport.h"
 #include "print/PrintReports.h"
+#include "print/TextLayout.h"
 #include "report/DayNumber.h"
 #include "report/traffic/ErlangB.h"
+#include "report/traffic/TrafficSummary.h"
 
 #include "../common/PreparedTexts.h"
 
@@ -67,7 +69,7 @@ class tst_TrafficPage : public QObject
     {
         PreparedDocument doc;
         ReportError e;
-        if (!PrintReports::prepareTraffic(december(), now, before, weeks, &doc, &e))
+        if (!PrintReports::prepareTraffic(december(), now, before, weeks, QString(), QDateTime(), &doc, &e))
             qWarning("%s", qPrintable(e.text()));
         return doc;
     }
@@ -211,6 +213,48 @@ private slots:
                 if (const auto *t = std::get_if<PreparedText>(&i))
                     QVERIFY2(t->rect.bottom() <= 1071 - 18 + 0.5 && t->rect.right() <= 758 - 18 + 0.5,
                              qPrintable(t->object + QLatin1Char(' ') + t->text));
+    }
+
+    // Each trunk column's header and cells stay within their column: whole words, on the
+    // header's two lines, with room before the next column begins.
+    void trunkColumnsFit()
+    {
+        TrafficResult now = figures(4.5, 3);
+        now.trunks.first().trunk = 100000;
+        now.trunks.first().busyHour = 23;
+        const PreparedDocument doc = prepare(now, nullptr);
+        QMap<QString, QVector<const PreparedText *>> placed;
+        for (const PreparedItem &i : doc.pages.first().items)
+            if (const auto *t = std::get_if<PreparedText>(&i))
+                placed[t->object] << t;
+        const QStringList heads = TrafficSummary::trunkColumns();
+        const auto rightEnd = [](const QVector<const PreparedText *> &texts) {
+            double right = 0;
+            for (const PreparedText *t : texts)
+                right = qMax(right, t->rect.left() + TextLayout::Metrics(t->font).width(t->text));
+            return right;
+        };
+        for (int c = 1; c <= heads.size(); ++c) {
+            const QVector<const PreparedText *> head = placed.value(QStringLiteral("TrunkHead%1").arg(c));
+            QStringList lines;
+            for (const PreparedText *t : head)
+                lines << t->text;
+            QCOMPARE(lines.join(QLatin1Char(' ')), heads.at(c - 1));
+            QVERIFY2(lines.size() <= 2, qPrintable(lines.join(QLatin1Char('|'))));
+            const QVector<const PreparedText *> cells = placed.value(QStringLiteral("Trunk%1").arg(c));
+            QCOMPARE(cells.size(), 2);
+            if (c == heads.size()) {
+                QVERIFY(rightEnd(head) <= 758 - 18 && rightEnd(cells) <= 758 - 18);
+                continue;
+            }
+            // Some 2 mm of white before the next column's texts.
+            const double next = placed.value(QStringLiteral("TrunkHead%1").arg(c + 1)).first()->rect.left();
+            QCOMPARE(placed.value(QStringLiteral("Trunk%1").arg(c + 1)).first()->rect.left(), next);
+            QVERIFY2(rightEnd(head) + 6 <= next, qPrintable(QStringLiteral("%1: %2 + 6 > %3")
+                                                             .arg(heads.at(c - 1)).arg(rightEnd(head)).arg(next)));
+            QVERIFY2(rightEnd(cells) + 6 <= next, qPrintable(QStringLiteral("%1: %2 + 6 > %3")
+                                                              .arg(cells.first()->text).arg(rightEnd(cells)).arg(next)));
+        }
     }
 
     // The page as a PDF file: A4 portrait, its texts readable by a PDF reader.
