@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ChartScale {
 
@@ -83,25 +84,52 @@ Ticks ticks(double low, double high, const Rules &rules)
 
 Lines lines(int rows, bool dates, const RowValue &value)
 {
-    Lines l;
-    l.in.reserve(rows);
-    l.out.reserve(rows);
+    struct Row
+    {
+        double x, in, out;
+    };
+    QList<Row> all;
+    all.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         double x = 0;
         if (!xOf(value(r, 0), dates, &x))
             continue;
-        l.in.append(QPointF(x, yOf(value(r, 1))));
-        l.out.append(QPointF(x, yOf(value(r, 2))));
+        all.append(Row{x, yOf(value(r, 1)), yOf(value(r, 2))});
     }
-    const auto byX = [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); };
-    std::stable_sort(l.in.begin(), l.in.end(), byX);
-    std::stable_sort(l.out.begin(), l.out.end(), byX);
-    const qsizetype n = std::max(l.in.size(), l.out.size());
-    l.total.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const double x = i < l.in.size() ? l.in.at(i).x() : l.out.at(i).x();
-        const double y = (i < l.in.size() ? l.in.at(i).y() : 0.0) + (i < l.out.size() ? l.out.at(i).y() : 0.0);
-        l.total.append(QPointF(x, y));
+    const auto byX = [](const Row &a, const Row &b) { return a.x < b.x; };
+    std::stable_sort(all.begin(), all.end(), byX);
+
+    // Zeros where an hour or a day has no row: a line from one row straight to the next
+    // would show traffic that was not there.
+    if (!all.isEmpty()) {
+        const double first = dates ? std::floor(all.first().x) : 0.0;
+        const double last = std::floor(all.last().x);
+        if (last >= first && last - first < double(maxFilled)) {
+            const int span = int(last - first) + 1;
+            QList<bool> hasRow(span, false);
+            for (const Row &row : std::as_const(all)) {
+                const double k = std::floor(row.x) - first;
+                if (k >= 0 && k < span)
+                    hasRow[int(k)] = true;
+            }
+            const qsizetype given = all.size();
+            for (int k = 0; k < span; ++k) {
+                if (!hasRow.at(k))
+                    all.append(Row{first + k, 0.0, 0.0});
+            }
+            if (all.size() > given)
+                std::stable_sort(all.begin(), all.end(), byX);
+        }
+    }
+
+    Lines l;
+    l.in.reserve(all.size());
+    l.out.reserve(all.size());
+    l.total.reserve(all.size());
+    for (const Row &row : std::as_const(all)) {
+        l.in.append(QPointF(row.x, row.in));
+        l.out.append(QPointF(row.x, row.out));
+        l.total.append(QPointF(row.x, row.in + row.out));
     }
     return l;
 }

@@ -54,7 +54,12 @@ using RowValue = std::function<QVariant(int row, int column)>;
 // fraction for a time of day); rows without a usable X are left out. A figure that is
 // not a finite number counts as 0. Rows of equal X keep their order; the total adds
 // the incoming and the outgoing figure of the same position.
+// An hour or a day without a row is drawn as 0 at its whole X, as the printed chart does:
+// hours from 0 up to the last row's hour, days from the first row's day to the last one's
+// (the rows of the first and last day stand anywhere within it). A span of more than
+// maxFilled whole hours or days is not filled.
 Lines lines(int rows, bool dates, const RowValue &value);
+constexpr int maxFilled = 100000;
 
 // The axes' ranges for the lines: X from the least to the greatest X, one hour or day
 // either side of a single one; Y ticks from 0 or below over every value, at least 1 apart.

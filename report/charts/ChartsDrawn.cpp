@@ -192,9 +192,12 @@ void QtResultChartScene::useBottomAxis(bool dates)
 
 void QtResultChartScene::setLines(const ChartScale::Lines &lines)
 {
-    m_series[0]->replace(lines.in);
-    m_series[1]->replace(lines.out);
-    m_series[2]->replace(lines.total);
+    const QList<QPointF> *points[3] = {&lines.in, &lines.out, &lines.total};
+    for (int i = 0; i < 3; ++i) {
+        m_series[i]->replace(*points[i]);
+        // A line needs two points; a lone one (a report of one day) is drawn as a mark.
+        m_series[i]->setPointsVisible(points[i]->size() == 1);
+    }
     ChartScale::Fit fit;
     if (ChartScale::fit(lines, &fit)) {
         m_axisY->setTickInterval(fit.y.step);

@@ -277,10 +277,16 @@ private slots:
         QCOMPARE(w->grid->model()->rowCount(), int(hours.size()));
         QCOMPARE(w->grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("HON"));
         QCOMPARE(w->chart->bottomAxisTitle(), QStringLiteral("Часы"));
-        QList<int> drawn;
-        for (const QPointF &p : w->chart->points(ResultChart::Total))
+        // Every hour from 0 to the last row's, 0 where the day has no row.
+        QList<int> drawn, every;
+        for (const QPointF &p : w->chart->points(ResultChart::Total)) {
             drawn << int(p.x());
-        QCOMPARE(drawn, hours);
+            if (!hours.contains(int(p.x())))
+                QCOMPARE(p.y(), 0.0);
+        }
+        for (int h = 0; !hours.isEmpty() && h <= hours.last(); ++h)
+            every << h;
+        QCOMPARE(drawn, every);
 
         // The texts and rows of the command for the same one-day report.
         QTemporaryDir dir;
@@ -366,7 +372,8 @@ private slots:
 
         runWeek(f, 0);
         QCOMPARE(windows.at(0)->result()->rowCount(), 3);
-        QCOMPARE(windows.at(0)->chart->points(ResultChart::Total).size(), 3);
+        QCOMPARE(windows.at(0)->chart->points(ResultChart::Total).size(),
+                 windows.at(0)->result()->value(2, QStringLiteral("HON")).toInt() + 1);
 
         // A window closed by the operator is gone.
         QPointer<DayHoursWindow> first = windows.at(0);

@@ -110,21 +110,35 @@ private slots:
         QTest::addColumn<Points>("total");
         const QVariant null;
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("hours in ascending order") << false
+        // Hours from 0 to the last row's, 0 where an hour has no row.
+        QTest::newRow("hours in ascending order, 0 for those without a row") << false
             << Rows{{qlonglong(5), 1.5, 2.0}, {qlonglong(1), 3.0, null}, {qlonglong(3), qlonglong(4), qlonglong(1)}}
-            << Points{{1, 3}, {3, 4}, {5, 1.5}} << Points{{1, 0}, {3, 1}, {5, 2}} << Points{{1, 3}, {3, 5}, {5, 3.5}};
+            << Points{{0, 0}, {1, 3}, {2, 0}, {3, 4}, {4, 0}, {5, 1.5}}
+            << Points{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 0}, {5, 2}}
+            << Points{{0, 0}, {1, 3}, {2, 0}, {3, 5}, {4, 0}, {5, 3.5}};
         QTest::newRow("hours: rows without a usable X are left out") << false
-            << Rows{{null, 1.0, 1.0}, {QDate(2001, 12, 3), 1.0, 1.0}, {"7", 2.0, "x"}, {nan, 1.0, 1.0}}
-            << Points{{7, 2}} << Points{{7, 0}} << Points{{7, 2}};
+            << Rows{{null, 1.0, 1.0}, {QDate(2001, 12, 3), 1.0, 1.0}, {"0", 2.0, "x"}, {nan, 1.0, 1.0}}
+            << Points{{0, 2}} << Points{{0, 0}} << Points{{0, 2}};
         QTest::newRow("hours: equal X keep their order") << false
-            << Rows{{qlonglong(2), 1.0, 0.0}, {qlonglong(1), 5.0, 0.0}, {qlonglong(2), 3.0, 0.0}}
-            << Points{{1, 5}, {2, 1}, {2, 3}} << Points{{1, 0}, {2, 0}, {2, 0}} << Points{{1, 5}, {2, 1}, {2, 3}};
+            << Rows{{qlonglong(1), 1.0, 0.0}, {qlonglong(0), 5.0, 0.0}, {qlonglong(1), 3.0, 0.0}}
+            << Points{{0, 5}, {1, 1}, {1, 3}} << Points{{0, 0}, {1, 0}, {1, 0}} << Points{{0, 5}, {1, 1}, {1, 3}};
+        // An hour's row anywhere within it; none below 0 gets zeros.
+        QTest::newRow("hours: a fraction of an hour, an hour below 0") << false
+            << Rows{{1.5, 1.0, 1.0}, {qlonglong(-2), 2.0, 0.0}}
+            << Points{{-2, 2}, {0, 0}, {1.5, 1}} << Points{{-2, 0}, {0, 0}, {1.5, 1}} << Points{{-2, 2}, {0, 0}, {1.5, 2}};
         const double day = double(DayNumber::fromDate(QDate(2001, 12, 3)));
         QTest::newRow("days: dates and times of day") << true
             << Rows{{QDateTime(QDate(2001, 12, 3), QTime(18, 0)), 1.0, 2.0}, {QDate(2001, 12, 3), 4.0, nan},
-                    {qlonglong(10), 1.0, 1.0}}
-            << Points{{10, 1}, {day, 4}, {day + 0.75, 1}} << Points{{10, 1}, {day, 0}, {day + 0.75, 2}}
-            << Points{{10, 2}, {day, 4}, {day + 0.75, 3}};
+                    {qlonglong(day) - 1, 1.0, 1.0}}
+            << Points{{day - 1, 1}, {day, 4}, {day + 0.75, 1}} << Points{{day - 1, 1}, {day, 0}, {day + 0.75, 2}}
+            << Points{{day - 1, 2}, {day, 4}, {day + 0.75, 3}};
+        // Days from the first row's to the last row's; a day with a row at a time of day has
+        // its row.
+        QTest::newRow("days: 0 for those without a row") << true
+            << Rows{{QDate(2001, 12, 6), 1.0, 1.0}, {QDateTime(QDate(2001, 12, 3), QTime(18, 0)), 2.0, 0.0}}
+            << Points{{day + 0.75, 2}, {day + 1, 0}, {day + 2, 0}, {day + 3, 1}}
+            << Points{{day + 0.75, 0}, {day + 1, 0}, {day + 2, 0}, {day + 3, 1}}
+            << Points{{day + 0.75, 2}, {day + 1, 0}, {day + 2, 0}, {day + 3, 2}};
         QTest::newRow("no rows") << true << Rows{} << Points{} << Points{} << Points{};
     }
 
@@ -141,8 +155,35 @@ private slots:
         QCOMPARE(l.total, total);
     }
 
+    // Filling stops short of a span no chart could show: a stray X far off the others
+    // leaves the rows as they are rather than a line of millions of zeros.
+    void fillLimit_data()
+    {
+        QTest::addColumn<bool>("dates");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("points");
+        const int n = ChartScale::maxFilled;
+        QTest::newRow("days: the longest span filled") << true << Rows{{qlonglong(5), 1.0, 1.0}, {qlonglong(5 + n - 1), 1.0, 1.0}}
+                                                       << n;
+        QTest::newRow("days: one day more") << true << Rows{{qlonglong(5), 1.0, 1.0}, {qlonglong(5 + n), 1.0, 1.0}} << 2;
+        QTest::newRow("hours: a stray hour") << false << Rows{{qlonglong(3), 1.0, 1.0}, {1e12, 1.0, 1.0}} << 2;
+    }
+
+    void fillLimit()
+    {
+        QFETCH(bool, dates);
+        QFETCH(Rows, rows);
+        QFETCH(int, points);
+        const ChartScale::Lines l = linesOf(rows, dates);
+        QCOMPARE(l.in.size(), points);
+        QCOMPARE(l.out.size(), points);
+        QCOMPARE(l.total.size(), points);
+        QCOMPARE(l.total.last().y(), 2.0);
+    }
+
     void fit_data()
     {
+        QTest::addColumn<bool>("dates");
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<double>("xMin");
         QTest::addColumn<double>("xMax");
@@ -150,17 +191,21 @@ private slots:
         QTest::addColumn<double>("yLast");
         QTest::addColumn<double>("yStep");
         // The total is on the axis too: 12 + 30 = 42.
-        QTest::newRow("hours") << Rows{{qlonglong(0), 12.0, 30.0}, {qlonglong(23), 1.0, 2.0}} << 0.0 << 23.0 << 0.0
-                               << 50.0 << 10.0;
-        QTest::newRow("a single X gets one either side") << Rows{{qlonglong(4), 0.0, 0.0}} << 3.0 << 5.0 << 0.0 << 1.0
-                                                         << 1.0;
-        QTest::newRow("the axis keeps 0 over large values") << Rows{{qlonglong(1), 900.0, 0.0}, {qlonglong(2), 950.0, 0.0}}
-                                                            << 1.0 << 2.0 << 0.0 << 1000.0 << 200.0;
-        QTest::newRow("negative figures") << Rows{{qlonglong(1), -7.0, 2.0}} << 0.0 << 2.0 << -8.0 << 2.0 << 2.0;
+        QTest::newRow("hours") << false << Rows{{qlonglong(0), 12.0, 30.0}, {qlonglong(23), 1.0, 2.0}} << 0.0 << 23.0
+                               << 0.0 << 50.0 << 10.0;
+        // Hours start at 0 whatever the first row's.
+        QTest::newRow("hours from 0") << false << Rows{{qlonglong(4), 1.0, 0.0}} << 0.0 << 4.0 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("a single X gets one either side") << true << Rows{{qlonglong(4), 0.0, 0.0}} << 3.0 << 5.0 << 0.0
+                                                         << 1.0 << 1.0;
+        QTest::newRow("the axis keeps 0 over large values")
+            << true << Rows{{qlonglong(1), 900.0, 0.0}, {qlonglong(2), 950.0, 0.0}} << 1.0 << 2.0 << 0.0 << 1000.0
+            << 200.0;
+        QTest::newRow("negative figures") << true << Rows{{qlonglong(1), -7.0, 2.0}} << 0.0 << 2.0 << -8.0 << 2.0 << 2.0;
     }
 
     void fit()
     {
+        QFETCH(bool, dates);
         QFETCH(Rows, rows);
         QFETCH(double, xMin);
         QFETCH(double, xMax);
@@ -168,7 +213,7 @@ private slots:
         QFETCH(double, yLast);
         QFETCH(double, yStep);
         ChartScale::Fit f;
-        QVERIFY(ChartScale::fit(linesOf(rows, false), &f));
+        QVERIFY(ChartScale::fit(linesOf(rows, dates), &f));
         QCOMPARE(f.xMin, xMin);
         QCOMPARE(f.xMax, xMax);
         QCOMPARE(f.y.first + 1.0, yFirst + 1.0);

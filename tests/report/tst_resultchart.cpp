@@ -87,24 +87,24 @@ void tst_ResultChart::pointsInAscendingX_data()
         << Points{{37226, 11.0}, {37227, 0.25}, {37228, 4.5}};
     QTest::newRow("hours out of order, column case differs")
         << true << QStringList{"HON", "i", "TM I", "o", "TM O"}
-        << Rows{{qlonglong(17), qlonglong(4), "", qlonglong(2), ""},
-                {qlonglong(9), qlonglong(7), "", qlonglong(5), ""},
-                {qlonglong(12), qlonglong(1), "", qlonglong(0), ""}}
-        << Points{{9, 7}, {12, 1}, {17, 4}}
-        << Points{{9, 5}, {12, 0}, {17, 2}}
-        << Points{{9, 12}, {12, 1}, {17, 6}};
+        << Rows{{qlonglong(2), qlonglong(4), "", qlonglong(2), ""},
+                {qlonglong(0), qlonglong(7), "", qlonglong(5), ""},
+                {qlonglong(1), qlonglong(1), "", qlonglong(0), ""}}
+        << Points{{0, 7}, {1, 1}, {2, 4}}
+        << Points{{0, 5}, {1, 0}, {2, 2}}
+        << Points{{0, 12}, {1, 1}, {2, 6}};
     QTest::newRow("equal X keep row order")
         << true << QStringList{"hon", "I", "O"}
-        << Rows{{5, 1, 10}, {3, 2, 20}, {5, 3, 30}}
-        << Points{{3, 2}, {5, 1}, {5, 3}}
-        << Points{{3, 20}, {5, 10}, {5, 30}}
-        << Points{{3, 22}, {5, 11}, {5, 33}};
+        << Rows{{1, 1, 10}, {0, 2, 20}, {1, 3, 30}}
+        << Points{{0, 2}, {1, 1}, {1, 3}}
+        << Points{{0, 20}, {1, 10}, {1, 30}}
+        << Points{{0, 22}, {1, 11}, {1, 33}};
     QTest::newRow("null Y counts as 0")
         << true << QStringList{"hon", "I", "O"}
-        << Rows{{2, QVariant(), 4}, {1, 3, QVariant()}}
-        << Points{{1, 3}, {2, 0}}
-        << Points{{1, 0}, {2, 4}}
-        << Points{{1, 3}, {2, 4}};
+        << Rows{{1, QVariant(), 4}, {0, 3, QVariant()}}
+        << Points{{0, 3}, {1, 0}}
+        << Points{{0, 0}, {1, 4}}
+        << Points{{0, 3}, {1, 4}};
 }
 
 void tst_ResultChart::pointsInAscendingX()
@@ -175,8 +175,13 @@ void tst_ResultChart::switchChangesAxis()
         QVERIFY(chart.series(i)->attachedAxes().contains(hoursAxis));
 
     query.setRows({"HON", "I", "O", "CDATE"}, {{qlonglong(8), 1, 1, "2001-12-01"}, {qlonglong(20), 2, 2, "2001-12-02"}});
-    QCOMPARE(chart.points(ResultChart::In), (Points{{8, 1}, {20, 2}}));
-    QCOMPARE(hoursAxis->min(), 8.0);
+    // From hour 0, with 0 for the hours without a row.
+    const Points hourPoints = chart.points(ResultChart::In);
+    QCOMPARE(hourPoints.size(), 21);
+    QCOMPARE(hourPoints.at(8), QPointF(8, 1));
+    QCOMPARE(hourPoints.at(20), QPointF(20, 2));
+    QCOMPARE(hourPoints.at(9), QPointF(9, 0));
+    QCOMPARE(hoursAxis->min(), 0.0);
     QCOMPARE(hoursAxis->max(), 20.0);
 
     // Selecting a report kind does not switch by itself; the next run does.
@@ -192,7 +197,11 @@ void tst_ResultChart::switchChangesAxis()
         QVERIFY(chart.series(i)->attachedAxes().contains(daysAxis));
 
     query.setRows({"CDATE", "I", "O"}, {{"2001-12-31", 1, 1}, {"2001-12-01", 2, 2}, {"2001-12-15", 0, 0}});
-    QCOMPARE(chart.points(ResultChart::Total), (Points{{37226, 4}, {37240, 0}, {37256, 2}}));
+    const Points dayPoints = chart.points(ResultChart::Total);
+    QCOMPARE(dayPoints.size(), 31);
+    QCOMPARE(dayPoints.at(0), QPointF(37226, 4));
+    QCOMPARE(dayPoints.at(14), QPointF(37240, 0));
+    QCOMPARE(dayPoints.at(30), QPointF(37256, 2));
     // The axis runs from the first day to the last, the first labelled "dd.MM.yyyy".
     QCOMPARE(daysAxis->min(), 37226.0);
     QCOMPARE(daysAxis->max(), 37256.0);
@@ -222,7 +231,7 @@ void tst_ResultChart::singleRow()
     chart.setQuery(&query);
     if (hours) {
         chart.switchToHours();
-        query.setRows({"hon", "I", "O"}, {{qlonglong(10), 5, 0}});
+        query.setRows({"hon", "I", "O"}, {{qlonglong(0), 5, 0}});
     } else {
         query.setRows({"CDATE", "I", "O"}, {{"2001-12-07", 5, 0}});
     }
