@@ -9,6 +9,7 @@
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
 #include "print/gui/ReportViewer.h"
+#include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/ReportSession.h"
@@ -205,6 +206,7 @@ bool TrafficDialog::run()
 {
     if (!runFor(m_choices, &m_result))
         return false;
+    m_ranAt = Clock::now();
     showFigures();
     return true;
 }
@@ -323,7 +325,10 @@ void TrafficDialog::print()
 {
     const std::optional<TrafficResult> before = earlier();
     const TrafficResult now = result();
-    Report &report = m_reports->traffic(m_choices, now, before ? &*before : nullptr, earlierWeeks());
+    // The page names the company and the moment of the analysis, whatever the main window's
+    // boxes say now.
+    Report &report = m_reports->traffic(m_choices, now, before ? &*before : nullptr, earlierWeeks(),
+                                        m_session.companyName(m_choices.companyKey), m_ranAt);
     if (!m_reports->loadError.isEmpty()) {
         m_errors->showMessage(m_reports->loadError);
         return;

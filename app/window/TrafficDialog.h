@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <QDateTime>
+
 #include <map>
 
 class ErrorDisplay;
@@ -76,4 +78,5 @@ private:
     TrafficResult m_result;
     std::map<int, TrafficResult> m_earlier; // by weeks back, as run
     int m_runs = 0;
+    QDateTime m_ranAt; // when the analysis ran, for the printed page
 };
