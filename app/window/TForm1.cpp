@@ -1055,16 +1055,17 @@ bool TForm1::openDay(int row)
     setStatus(0, w->wasStopped() ? QStringLiteral("Запрос остановлен.") : QString());
     setStatus(1, m_idleCount);
     if (ran) {
+        // Over the main window, a little down and right of its corner, and wholly on the
+        // screen the main window is on, however near its edge that stands.
+        w->move(frameGeometry().topLeft() + QPoint(40, 40));
         w->show();
-        // Wholly on the screen the main window is on, however near its edge that is.
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect room = screen->availableGeometry();
             QRect frame = w->frameGeometry();
-            const QPoint inset = w->geometry().topLeft() - frame.topLeft();
             frame.moveLeft(qBound(room.left(), frame.left(), qMax(room.left(), room.right() - frame.width() + 1)));
             frame.moveTop(qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() - frame.height() + 1)));
-            w->move(frame.topLeft() + inset - (w->geometry().topLeft() - w->pos()));
+            w->move(frame.topLeft()); // move() places the frame's corner
         }
     } else {
         delete w;

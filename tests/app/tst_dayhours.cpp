@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 
 
@@ -221,6 +222,34 @@ private slots:
                                                          << tuesday << QList<int>{13};
         QTest::newRow("a day without calls") << "double click" << false << QString() << false << 1
                                              << QDate(2001, 12, 6) << QList<int>{};
+    }
+
+    // A day window opens wholly on the screen, wherever the main window stands, and Esc
+    // closes it.
+    void aDayWindowOnScreenAndEsc()
+    {
+        TForm1 *f = m_form.get();
+        QScreen *screen = f->screen();
+        QVERIFY(screen);
+        const QRect room = screen->availableGeometry();
+        f->move(room.right() - 60, room.bottom() - 60); // mostly off the screen
+        runWeek(f, 1);
+        const QModelIndex row = rowOf(QDate(2001, 12, 3));
+        QVERIFY(row.isValid());
+        openRow(row, QStringLiteral("Enter"));
+        const QList<DayHoursWindow *> windows = dayWindows();
+        QCOMPARE(windows.size(), 1);
+        DayHoursWindow *w = windows.first();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(room.contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                                .arg(room.width()).arg(room.height())));
+        QPointer<DayHoursWindow> alive(w);
+        w->activateWindow();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!alive || !alive->isVisible());
+        f->move(room.topLeft());
     }
 
     void aDayOpensItsHours()

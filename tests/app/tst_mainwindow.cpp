@@ -18,6 +18,7 @@
 #include "../common/TestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -803,6 +804,88 @@ private slots:
         QTest::mouseClick(form.Button2, Qt::LeftButton);
         QCOMPARE(dmc.OCIQuery2->rowCount(), 3);
         form.close();
+    }
+
+    // The keyboard makes a report without the mouse: Enter in any filter or date box, the
+    // Alt keys of the buttons and kinds in either keyboard layout; a screen reader hears each
+    // box by its label; call counts are called totals.
+    void keysNamesAndCaptions()
+    {
+        TForm1 *f = m_form.get();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        typeInto(f->DateEditTo, QStringLiteral("16122026"));
+        QWidget *const boxes[] = {f->cbNumber, f->cbNumberTo, f->cbTr_Num->lineEdit(), f->cbRt_Num->lineEdit(),
+                                  f->ID_Comp->lineEdit(), f->DateEditAt->findChild<QLineEdit *>(),
+                                  f->DateEditTo->findChild<QLineEdit *>()};
+        for (QWidget *box : boxes) {
+            QVERIFY(box);
+            m_dmc->OCIQuery2->close();
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(f->DBGridEh1->model()->rowCount(), 3);
+        }
+        QVERIFY(m_errors.shown.isEmpty());
+
+        // Alt+Д (Alt+L on a Latin layout) picks "По дням", Alt+С (Alt+C) makes the report.
+        QTest::sendKeyEvent(QTest::Click, f, Qt::Key(0x0414), QStringLiteral("Д"), Qt::AltModifier);
+        QTRY_VERIFY(f->TypeRepItem1->isChecked());
+        m_dmc->OCIQuery2->close();
+        QTest::keyClick(f, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(f->DBGridEh1->model()->rowCount(), 3); // three days
+        QVERIFY(f->Button6->isEnabled());
+        QTest::keyClick(f, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(f->TypeRepItem0->isChecked());
+        QVERIFY(f->Button2->toolTip().contains(QStringLiteral("Alt+С")));
+
+        const QList<QPair<QWidget *, QString>> names = {
+            {f->DateEditAt, QStringLiteral("За период с")}, {f->DateEditTo, QStringLiteral("За период по")},
+            {f->cbTr_Num, QStringLiteral("По транку")},     {f->cbRt_Num, QStringLiteral("По роутингу")},
+            {f->cbNumber, QStringLiteral("Номер звонящего")}, {f->cbNumberTo, QStringLiteral("Номер телефона")},
+            {f->ID_Comp, QStringLiteral("Компания")}};
+        // What takes the keys is named: a combo box's or a date box's line, or the box itself.
+        for (const auto &[box, name] : names) {
+            QWidget *typed = box;
+            if (auto *combo = qobject_cast<QComboBox *>(box))
+                typed = combo->lineEdit();
+            else if (auto *date = qobject_cast<DateEdit *>(box))
+                typed = date->findChild<QLineEdit *>();
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(typed);
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), name);
+        }
+        // The labels are the boxes' buddies: Linux screen readers take a combo box's label so.
+        QCOMPARE(f->Label3->buddy(), f->cbTr_Num);
+        QCOMPARE(f->Label4->buddy(), f->cbNumber);
+
+        QVERIFY(f->lblInfoDays->text().startsWith(QStringLiteral("Среднее за 3 дн.")));
+        QTest::mouseClick(f->ToCall, Qt::LeftButton, Qt::NoModifier, QPoint(f->ToCall->width() - 6, f->ToCall->height() / 2));
+        QVERIFY(f->ToCall->isChecked());
+        QVERIFY2(f->lblInfoDays->text().startsWith(QStringLiteral("Всего за 3 дн.")), qPrintable(f->lblInfoDays->text()));
+    }
+
+    // "Печать" after the boxes changed prints the last report made, and the status bar says so.
+    void printingAfterTheChoicesChanged()
+    {
+        TForm1 *f = m_form.get();
+        typeInto(f->DateEditAt, QStringLiteral("14122026"));
+        typeInto(f->DateEditTo, QStringLiteral("16122026"));
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        QVERIFY(f->Button6->isEnabled());
+        f->ID_Comp->setCurrentIndex(m_dmc->holdingRow(2));
+        QTimer closer;
+        int previews = 0;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                ++previews;
+                d->reject();
+            }
+        });
+        closer.start(20);
+        QTest::mouseClick(f->Button6, Qt::LeftButton);
+        closer.stop();
+        QCOMPARE(previews, 1);
+        QCOMPARE(f->DBChart1->panelText(0), QStringLiteral("Печать последнего отчёта"));
     }
 
     void hints()

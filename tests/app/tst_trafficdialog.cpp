@@ -301,6 +301,23 @@ private slots:
             // One line loses 8,8 % of 0,097 erlangs.
             QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 10 %"), 1), QStringLiteral("1"));
             QCOMPARE(d->runs(), 1);
+            // Enter counts again and saves nothing: the dialog has no default button.
+            QTimer saveWatch;
+            int saveDialogs = 0;
+            connect(&saveWatch, &QTimer::timeout, this, [&] {
+                if (auto *w = QApplication::activeModalWidget(); w && w != d) {
+                    ++saveDialogs;
+                    w->close();
+                }
+            });
+            saveWatch.start(20);
+            QTest::keyClick(e, Qt::Key_Return);
+            QTest::keyClick(e, Qt::Key_Enter);
+            QTest::qWait(100);
+            saveWatch.stop();
+            QCOMPARE(saveDialogs, 0);
+            QVERIFY(d->isVisible());
+            QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 10 %"), 1), QStringLiteral("1"));
         });
     }
 
