@@ -4,8 +4,11 @@
 #include "data/ErrorDisplay.h"
 #include "data/OutputFile.h"
 #include "data/Settings.h"
+#include "data/StateFile.h"
+#include "report/DayNumber.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 QStringList TableSaver::nameFilters()
 {
@@ -36,7 +39,7 @@ bool TableSaver::write(const QString &file, const QString &filter, const TableEx
 }
 
 bool TableSaver::save(QWidget *parent, const TableExport::Book &book, const QList<TableExport::Table> &csvTables,
-                      const ConnectionSettings &settings, ErrorDisplay *errors)
+                      const ConnectionSettings &settings, ErrorDisplay *errors, const QString &suggestedName)
 {
     QFileDialog dialog(parent, QStringLiteral("Сохранить таблицу"));
     dialog.setObjectName(QStringLiteral("saveTableDialog"));
@@ -45,20 +48,51 @@ bool TableSaver::save(QWidget *parent, const TableExport::Book &book, const QLis
     // The same dialog on every desktop, and one the tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(nameFilters());
+    dialog.setDirectory(SaveLocation::startFolder());
     const auto suffixOf = [](const QString &filter) {
         return filter == nameFilters().at(0) ? QStringLiteral("xlsx") : QStringLiteral("csv");
     };
     dialog.setDefaultSuffix(suffixOf(nameFilters().at(0)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    const QString base = SaveLocation::fileName(suggestedName);
+    if (!base.isEmpty())
+        dialog.selectFile(base + QLatin1Char('.') + suffixOf(nameFilters().at(0)));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+        const QString suffix = suffixOf(filter);
+        dialog.setDefaultSuffix(suffix);
+        // A name that carries the other kind's extension takes this one's.
+        const QStringList typed = dialog.selectedFiles();
+        if (typed.isEmpty())
+            return;
+        const QString name = QFileInfo(typed.constFirst()).fileName();
+        for (const QString &other : {QStringLiteral(".xlsx"), QStringLiteral(".csv")}) {
+            if (name.endsWith(other, Qt::CaseInsensitive) && name.size() > other.size()) {
+                dialog.selectFile(name.left(name.size() - other.size()) + QLatin1Char('.') + suffix);
+                break;
+            }
+        }
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString file = dialog.selectedFiles().constFirst();
     const QString filter = dialog.selectedNameFilter();
+    SaveLocation::remember(file);
     QString error;
     if (!write(file, filter, book, csvTables, OutputFile::protectedFiles(settings), &error)) {
         errors->showMessage(error);
         return false;
     }
     return true;
+}
+
+QString TableSaver::reportName(const ReportChoices &choices)
+{
+    const QString kind =
+        choices.kind == ReportChoices::DayByDay ? QStringLiteral("По дням") : QStringLiteral("Суточный отчёт");
+    return SaveLocation::periodName(kind, DayNumber::toDate(choices.firstDay), DayNumber::toDate(choices.lastDay));
+}
+
+QString TableSaver::trafficName(const ReportChoices &choices)
+{
+    return SaveLocation::periodName(QStringLiteral("Анализ нагрузки"), DayNumber::toDate(choices.firstDay),
+                                    DayNumber::toDate(choices.lastDay));
 }
