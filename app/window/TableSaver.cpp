@@ -8,7 +8,6 @@
 #include "report/DayNumber.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 
 QStringList TableSaver::nameFilters()
 {
@@ -56,21 +55,10 @@ bool TableSaver::save(QWidget *parent, const TableExport::Book &book, const QLis
     const QString base = SaveLocation::fileName(suggestedName);
     if (!base.isEmpty())
         dialog.selectFile(base + QLatin1Char('.') + suffixOf(nameFilters().at(0)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
-        const QString suffix = suffixOf(filter);
-        dialog.setDefaultSuffix(suffix);
-        // A name that carries the other kind's extension takes this one's.
-        const QStringList typed = dialog.selectedFiles();
-        if (typed.isEmpty())
-            return;
-        const QString name = QFileInfo(typed.constFirst()).fileName();
-        for (const QString &other : {QStringLiteral(".xlsx"), QStringLiteral(".csv")}) {
-            if (name.endsWith(other, Qt::CaseInsensitive) && name.size() > other.size()) {
-                dialog.selectFile(name.left(name.size() - other.size()) + QLatin1Char('.') + suffix);
-                break;
-            }
-        }
-    });
+    // Choosing another kind also gives the suggested name that kind's extension (the
+    // dialog's own doing, in save mode).
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString file = dialog.selectedFiles().constFirst();
