@@ -4,6 +4,8 @@
 #include "data/ErrorDisplay.h"
 #include "data/OutputFile.h"
 #include "data/Settings.h"
+#include "data/StateFile.h"
+#include "report/DayNumber.h"
 
 #include <QFileDialog>
 
@@ -36,7 +38,7 @@ bool TableSaver::write(const QString &file, const QString &filter, const TableEx
 }
 
 bool TableSaver::save(QWidget *parent, const TableExport::Book &book, const QList<TableExport::Table> &csvTables,
-                      const ConnectionSettings &settings, ErrorDisplay *errors)
+                      const ConnectionSettings &settings, ErrorDisplay *errors, const QString &suggestedName)
 {
     QFileDialog dialog(parent, QStringLiteral("Сохранить таблицу"));
     dialog.setObjectName(QStringLiteral("saveTableDialog"));
@@ -45,20 +47,40 @@ bool TableSaver::save(QWidget *parent, const TableExport::Book &book, const QLis
     // The same dialog on every desktop, and one the tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(nameFilters());
+    dialog.setDirectory(SaveLocation::startFolder());
     const auto suffixOf = [](const QString &filter) {
         return filter == nameFilters().at(0) ? QStringLiteral("xlsx") : QStringLiteral("csv");
     };
     dialog.setDefaultSuffix(suffixOf(nameFilters().at(0)));
+    const QString base = SaveLocation::fileName(suggestedName);
+    if (!base.isEmpty())
+        dialog.selectFile(base + QLatin1Char('.') + suffixOf(nameFilters().at(0)));
+    // Choosing another kind also gives the suggested name that kind's extension (the
+    // dialog's own doing, in save mode).
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString file = dialog.selectedFiles().constFirst();
     const QString filter = dialog.selectedNameFilter();
+    SaveLocation::remember(file);
     QString error;
     if (!write(file, filter, book, csvTables, OutputFile::protectedFiles(settings), &error)) {
         errors->showMessage(error);
         return false;
     }
     return true;
+}
+
+QString TableSaver::reportName(const ReportChoices &choices)
+{
+    const QString kind =
+        choices.kind == ReportChoices::DayByDay ? QStringLiteral("По дням") : QStringLiteral("Суточный отчёт");
+    return SaveLocation::periodName(kind, DayNumber::toDate(choices.firstDay), DayNumber::toDate(choices.lastDay));
+}
+
+QString TableSaver::trafficName(const ReportChoices &choices)
+{
+    return SaveLocation::periodName(QStringLiteral("Анализ нагрузки"), DayNumber::toDate(choices.firstDay),
+                                    DayNumber::toDate(choices.lastDay));
 }

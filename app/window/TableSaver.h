@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "report/ReportChoices.h"
 #include "report/TableExport.h"
 
 #include <QList>
@@ -13,7 +14,8 @@ struct ConnectionSettings;
 
 // "Сохранить таблицу…": asks for a file and its kind (an Excel workbook, CSV for a Russian
 // spreadsheet, RFC 4180 CSV) and writes it through OutputFile, never over the database or
-// the settings. A failure is shown through `errors`.
+// the settings. A failure is shown through `errors`. The dialog opens where the last save
+// went (SaveLocation) and suggests `suggestedName` with the chosen kind's extension.
 class TableSaver
 {
 public:
@@ -23,7 +25,15 @@ public:
     // The workbook gets `book`; a CSV file `csvTables`, one after the other. True when a
     // file was written.
     static bool save(QWidget *parent, const TableExport::Book &book, const QList<TableExport::Table> &csvTables,
-                     const ConnectionSettings &settings, ErrorDisplay *errors);
+                     const ConnectionSettings &settings, ErrorDisplay *errors,
+                     const QString &suggestedName = QString());
+
+    // The names a saved report's files are given: the report kind as the window names it
+    // and the period, "Суточный отчёт 01.12.2001–31.12.2001", "По дням 01.12.2001–31.12.2001";
+    // the traffic analysis of the same choices, "Анализ нагрузки 01.12.2001–31.12.2001".
+    // Without an extension.
+    static QString reportName(const ReportChoices &choices);
+    static QString trafficName(const ReportChoices &choices);
 
     // Writes the file of the kind of name filter `filter` (one of nameFilters()) to `file`.
     // False with the message in *error.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -13,6 +14,9 @@ struct PreviewParts
     // The modal preview of `document` over `parent`, until the operator closes it; its
     // "Сохранить в PDF" never writes over `protectedFiles`.
     void (*show)(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles);
+    // The same; "Сохранить в PDF" suggests `suggestedName` (without ".pdf").
+    void (*showNamed)(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles,
+                      const QString &suggestedName);
 };
 
 // The preview's functions (print/preview/PreviewShown.cpp), which only that library, on Qt

@@ -6,14 +6,20 @@
 
 namespace {
 
-void show(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles)
+void showNamed(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles,
+               const QString &suggestedName)
 {
-    ReportPreviewDialog preview(document, parent);
+    ReportPreviewDialog preview(document, suggestedName, parent);
     preview.setProtectedFiles(protectedFiles);
     preview.exec();
 }
 
-const PreviewParts parts = {show};
+void show(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles)
+{
+    showNamed(document, parent, protectedFiles, QString());
+}
+
+const PreviewParts parts = {show, showNamed};
 
 } // namespace
 

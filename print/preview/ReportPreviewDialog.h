@@ -4,18 +4,31 @@
 #include "print/PreparedDocument.h"
 
 #include <QDialog>
+#include <QKeySequence>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
+class QAction;
 class QPrinter;
 class QPrintPreviewWidget;
 
-// The modal preview of a prepared document: zoom, fit, print, save as PDF, close.
+// The modal preview of a prepared document: zoom, fit, print, save as PDF, close. Every
+// command has its key, named in its button's tooltip: Ctrl+P print, Ctrl+S save as PDF,
+// + and - (also with Ctrl) zoom, PgUp and PgDn the pages, Esc close; Tab goes over the
+// buttons and the page.
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit ReportPreviewDialog(const PreparedDocument &document, QWidget *parent = nullptr);
+    // `suggestedName` is the name "Сохранить в PDF" offers, without its extension
+    // (TableSaver::reportName); none when empty.
+    ReportPreviewDialog(const PreparedDocument &document, const QString &suggestedName, QWidget *parent = nullptr);
     ~ReportPreviewDialog() override;
+
+    void setSuggestedName(const QString &name) { m_suggestedName = name; }
+    QString suggestedName() const { return m_suggestedName; }
 
     QPrintPreviewWidget *previewWidget() const { return m_preview; }
     const PreparedDocument &document() const { return m_document; }
@@ -33,8 +46,11 @@ public:
 private:
     void print();
     void savePdf();
+    void turnPage(int by);
+    QAction *command(const QString &text, const QString &tip, const QList<QKeySequence> &keys);
 
     PreparedDocument m_document;
+    QString m_suggestedName;
     QStringList m_protectedFiles;
     QPrinter *m_previewPrinter = nullptr;
     QPrintPreviewWidget *m_preview = nullptr;
