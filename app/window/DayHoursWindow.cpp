@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/DayHoursWindow.h"
+#include "app/window/TableSaver.h"
 
 #include "report/DayCounter.h"
 
@@ -192,6 +193,7 @@ void DayHoursWindow::print()
     if (!m_reports->loadError.isEmpty())
         m_errors->showMessage(m_reports->loadError);
     else
-        ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+        ReportViewer::showReport(report, this, *m_errors, m_dmc->settings(),
+                                 TableSaver::reportName(finished ? finished->choices : m_session.choices()));
     m_busy = false;
 }

@@ -967,7 +967,8 @@ void TForm1::printReport()
             || now.companyKey != made.companyKey)
             setStatus(0, QStringLiteral("Печать последнего отчёта"));
     }
-    ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+    ReportViewer::showReport(report, this, *m_errors, m_dmc->settings(),
+                             finished ? TableSaver::reportName(finished->choices) : QString());
 }
 
 QKeySequence TForm1::trafficShortcut()
@@ -1005,7 +1006,8 @@ void TForm1::saveTable()
     }
     m_busy = true;
     const TableExport::Book book = m_session.book();
-    TableSaver::save(this, book, book.tables, m_dmc->settings(), m_errors);
+    TableSaver::save(this, book, book.tables, m_dmc->settings(), m_errors,
+                     m_session.finished() ? TableSaver::reportName(m_session.finished()->choices) : QString());
     m_busy = false;
 }
 

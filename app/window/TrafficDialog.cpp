@@ -333,7 +333,7 @@ void TrafficDialog::print()
         m_errors->showMessage(m_reports->loadError);
         return;
     }
-    ReportViewer::showReport(report, this, *m_errors, m_dmc->settings());
+    ReportViewer::showReport(report, this, *m_errors, m_dmc->settings(), TableSaver::trafficName(m_choices));
 }
 
 // The tables as shown: the summary, the hour profile and the trunk table, with the choices.
@@ -347,5 +347,5 @@ void TrafficDialog::save()
         TrafficOutput::parameters(m_choices, m_session.companyName(m_choices.companyKey), m_lossTarget,
                                   comparison));
     TableSaver::save(this, book, {TrafficOutput::hoursTable(now), TrafficOutput::trunksTable(now)},
-                     m_dmc->settings(), m_errors);
+                     m_dmc->settings(), m_errors, TableSaver::trafficName(m_choices));
 }

@@ -12,7 +12,7 @@ namespace ReportViewer {
 namespace {
 
 Outcome prepareAndShow(const Report &report, QWidget *parent, ErrorDisplay &errors,
-                       const QStringList &protectedFiles)
+                       const QStringList &protectedFiles, const QString &suggestedName = QString())
 {
     const PreviewParts *preview = previewParts();
     PreparationProgress progress(parent);
@@ -29,7 +29,7 @@ Outcome prepareAndShow(const Report &report, QWidget *parent, ErrorDisplay &erro
     }
     if (document.pages.isEmpty())
         return Outcome::Empty;
-    preview->show(document, parent, protectedFiles);
+    preview->showNamed(document, parent, protectedFiles, suggestedName);
     return Outcome::Shown;
 }
 
@@ -40,9 +40,10 @@ Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors)
     return prepareAndShow(report, parent, errors, QStringList());
 }
 
-Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors, const ConnectionSettings &settings)
+Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors, const ConnectionSettings &settings,
+                   const QString &suggestedName)
 {
-    return prepareAndShow(report, parent, errors, OutputFile::protectedFiles(settings));
+    return prepareAndShow(report, parent, errors, OutputFile::protectedFiles(settings), suggestedName);
 }
 
 } // namespace ReportViewer

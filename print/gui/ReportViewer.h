@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+
 class ErrorDisplay;
 class QWidget;
 class Report;
@@ -16,6 +18,8 @@ enum class Outcome { Shown, Empty, Cancelled, Failed };
 Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors);
 // The same; the preview's "Сохранить в PDF" never writes over the database or the
 // settings file that `settings` name.
-Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors, const ConnectionSettings &settings);
+// "Сохранить в PDF" suggests `suggestedName` (without ".pdf"), when given.
+Outcome showReport(const Report &report, QWidget *parent, ErrorDisplay &errors, const ConnectionSettings &settings,
+                   const QString &suggestedName = QString());
 
 } // namespace ReportViewer
