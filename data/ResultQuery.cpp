@@ -136,46 +136,23 @@ bool ResultQuery::open(DbError *error)
         }
         // The connection may be opened again between two runs: each takes it afresh.
         const auto run = [&](DbError *failure) {
-            QSqlDatabase db = QSqlDatabase::database(connection, false);
-            const bool native = db.driverName() == QLatin1String("QSQLITE");
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!native)
-                q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-            if (!q.prepare(sql)) {
-                *failure = DbError::fromSql(q.lastError());
-                return false;
-            }
-            const DatabaseThread::Statement running(q);
-            if (running.stopped())
-                return false;
-            for (const BoundValue &b : binds)
-                q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
-            if (!q.exec()) {
-                *failure = DbError::fromSql(q.lastError());
-                return false;
-            }
-            const QSqlRecord rec = q.record();
-            fetched->columns.clear();
-            fetched->columns.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                fetched->columns << rec.fieldName(i);
-            fetched->rows.clear();
-            const int n = rec.count();
-            while (q.next()) {
-                QVector<QVariant> row(n);
+            int n = 0;
+            const auto begin = [&](const QSqlQuery &q) {
+                const QSqlRecord rec = q.record();
+                n = rec.count();
+                fetched->columns.clear();
+                fetched->columns.reserve(n);
                 for (int i = 0; i < n; ++i)
-                    row[i] = normalise(q.value(i));
-                fetched->rows.push_back(std::move(row));
-                running.rowRead();
-                if (running.stopped())
-                    return false;
-            }
-            if (q.lastError().isValid()) {
-                *failure = DbError::fromSql(q.lastError());
-                return false;
-            }
-            return true;
+                    fetched->columns << rec.fieldName(i);
+                fetched->rows.clear();
+            };
+            const auto row = [&](const QSqlQuery &q) {
+                QVector<QVariant> values(n);
+                for (int i = 0; i < n; ++i)
+                    values[i] = normalise(q.value(i));
+                fetched->rows.push_back(std::move(values));
+            };
+            return readForward(connection, sql, binds, begin, row, failure);
         };
         fetched->ok = SqlConnector::runStatement(connection, run, &fetched->error);
     });
@@ -196,6 +173,43 @@ bool ResultQuery::open(DbError *error)
     m_open = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
     emit opened();
+    return true;
+}
+
+bool ResultQuery::readForward(const QString &connection, const QString &sql, const QList<BoundValue> &binds,
+                              const std::function<void(const QSqlQuery &)> &begin,
+                              const std::function<void(const QSqlQuery &)> &row, DbError *failure)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const bool native = db.driverName() == QLatin1String("QSQLITE");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!native)
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql)) {
+        *failure = DbError::fromSql(q.lastError());
+        return false;
+    }
+    const DatabaseThread::Statement running(q);
+    if (running.stopped())
+        return false;
+    for (const BoundValue &b : binds)
+        q.bindValue(QLatin1Char(':') + b.name, native ? b.value : bindable(b.value));
+    if (!q.exec()) {
+        *failure = DbError::fromSql(q.lastError());
+        return false;
+    }
+    begin(q);
+    while (q.next()) {
+        row(q);
+        running.rowRead();
+        if (running.stopped())
+            return false;
+    }
+    if (q.lastError().isValid()) {
+        *failure = DbError::fromSql(q.lastError());
+        return false;
+    }
     return true;
 }
 

@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
+class QSqlQuery;
+
 // The result query: the one data set that holds the current report rows.
 // Opening it runs the statement once and fetches every row; the grid, the totals,
 // the chart and the printed report all read these same rows.
@@ -57,6 +61,14 @@ public:
     void setRows(const QStringList &columns, const QVector<QVector<QVariant>> &rows);
 
     static QVariant normalise(const QVariant &v);
+
+    // On the thread that owns `connection`: prepares `sql`, binds `binds` (bindable() on a
+    // server), runs it forward only, calls `begin` once it has run and `row` for each row. The
+    // statement can be stopped (DatabaseThread::Statement) between rows. False with *failure
+    // when it fails, or with none when it was stopped.
+    static bool readForward(const QString &connection, const QString &sql, const QList<BoundValue> &binds,
+                            const std::function<void(const QSqlQuery &)> &begin,
+                            const std::function<void(const QSqlQuery &)> &row, DbError *failure);
 
     // A value as it is bound on a server: whole numbers as 32-bit integers where they
     // fit, otherwise as decimal text (Oracle's ODBC driver refuses 64-bit integer binds;

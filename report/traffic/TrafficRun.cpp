@@ -114,28 +114,11 @@ Outcome run(const QString &named, const ReportChoices &choices, const Options &o
         }
         // The connection may be opened again between two runs: each takes it afresh.
         const auto runOnce = [&](DbError *failure) {
-            QSqlDatabase db = QSqlDatabase::database(connection, false);
-            const bool native = db.driverName() == QLatin1String("QSQLITE");
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!native)
-                q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-            if (!q.prepare(s.text())) {
-                *failure = DbError::fromSql(q.lastError());
-                return false;
-            }
-            const DatabaseThread::Statement running(q);
-            if (running.stopped())
-                return false;
-            for (const BoundValue &b : s.binds)
-                q.bindValue(QLatin1Char(':') + b.name, native ? b.value : ResultQuery::bindable(b.value));
-            if (!q.exec()) {
-                *failure = DbError::fromSql(q.lastError());
-                return false;
-            }
-
-            TrafficAnalysis analysis(choices.firstDay, choices.lastDay, choices.excluded);
-            while (q.next()) {
+            std::optional<TrafficAnalysis> analysis;
+            const auto begin = [&](const QSqlQuery &) {
+                analysis.emplace(choices.firstDay, choices.lastDay, choices.excluded);
+            };
+            const auto row = [&](const QSqlQuery &q) {
                 const QVariant trunk = q.value(3);
                 const std::optional<qint64> trunkNumber =
                     trunk.isNull() ? std::nullopt : std::optional<qint64>(trunk.toLongLong());
@@ -143,18 +126,13 @@ Outcome run(const QString &named, const ReportChoices &choices, const Options &o
                 qint64 day = 0;
                 int second = 0;
                 if (startOf(q.value(0), &day, &second))
-                    analysis.add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
+                    analysis->add(day, second, number(q.value(1)) + number(q.value(2)), trunkNumber, calls);
                 else
-                    analysis.add(QDateTime(), 0, trunkNumber, calls);
-                running.rowRead();
-                if (running.stopped())
-                    return false;
-            }
-            if (q.lastError().isValid()) {
-                *failure = DbError::fromSql(q.lastError());
+                    analysis->add(QDateTime(), 0, trunkNumber, calls);
+            };
+            if (!ResultQuery::readForward(connection, s.text(), s.binds, begin, row, failure))
                 return false;
-            }
-            out.result = analysis.result(options.lossTarget, options.channels);
+            out.result = analysis->result(options.lossTarget, options.channels);
             return true;
         };
         if (SqlConnector::runStatement(connection, runOnce, &out.error))
