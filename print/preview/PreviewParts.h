@@ -12,9 +12,8 @@ struct PreparedDocument;
 struct PreviewParts
 {
     // The modal preview of `document` over `parent`, until the operator closes it; its
-    // "Сохранить в PDF" never writes over `protectedFiles`.
-    void (*show)(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles);
-    // The same; "Сохранить в PDF" suggests `suggestedName` (without ".pdf").
+    // "Сохранить в PDF" never writes over `protectedFiles` and suggests `suggestedName`
+    // (without ".pdf"), when given.
     void (*showNamed)(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles,
                       const QString &suggestedName);
 };

@@ -14,12 +14,7 @@ void showNamed(const PreparedDocument &document, QWidget *parent, const QStringL
     preview.exec();
 }
 
-void show(const PreparedDocument &document, QWidget *parent, const QStringList &protectedFiles)
-{
-    showNamed(document, parent, protectedFiles, QString());
-}
-
-const PreviewParts parts = {show, showNamed};
+const PreviewParts parts = {showNamed};
 
 } // namespace
 
