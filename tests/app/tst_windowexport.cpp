@@ -62,6 +62,8 @@ class tst_WindowExport : public QObject
     }
 
     // "По дням" for 03.12 – 05.12.2001, Sunday left out, trunk and company as at start.
+    QString m_suggested; // the name the last save dialog came with
+
     void runDays()
     {
         TForm1 *f = m_form.get();
@@ -128,6 +130,8 @@ class tst_WindowExport : public QObject
                 if (seen)
                     return;
                 seen = true;
+                if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    m_suggested = edit->text();
                 fd->selectNameFilter(filter);
                 // The filter's own signal, as choosing it in the list sends it.
                 emit fd->filterSelected(filter);
@@ -275,6 +279,8 @@ private slots:
         QTemporaryDir dir;
         saveFromMenu(TableSaver::nameFilters().at(filter), dir.filePath(typed));
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join('\n')));
+        // The dialog came with the report's own name.
+        QVERIFY2(m_suggested.startsWith(QStringLiteral("По дням 03.12.2001–05.12.2001")), qPrintable(m_suggested));
         const QString path = dir.filePath(written);
         QCOMPARE(entries(dir.path()), QStringList{written});
         const QByteArray bytes = contents(path);
