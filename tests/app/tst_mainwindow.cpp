@@ -1114,23 +1114,26 @@ private slots:
         QCOMPARE(m_dmc->OCIQuery2->rowCount(), 3);
     }
 
-    // Clicks and keys that reach the window while a report runs are dropped afterwards,
-    // not replayed as a second report.
+    // Clicks and keys that reach "Сформировать" while a report runs start no second report,
+    // then or afterwards; the button works again once it has run.
     void inputDuringAReportIsDropped()
     {
         TForm1 *f = m_form.get();
         QVERIFY(QTest::qWaitForWindowExposed(f));
         auto *status = f->findChild<QStatusBar *>(QStringLiteral("Status"));
         QVERIFY(status);
-        struct Runs : QObject
+        int reports = 0;
+        connect(m_dmc->OCIQuery2, &ResultQuery::opened, this, [&] { ++reports; });
+        struct Presses : QObject
         {
             QWidget *button = nullptr;
-            int started = 0;
+            bool pressed = false;
             bool eventFilter(QObject *o, QEvent *e) override
             {
                 auto *l = qobject_cast<QLabel *>(o);
-                if (e->type() == QEvent::Paint && l && l->text() == QStringLiteral("Выполнение запроса...")) {
-                    ++started;
+                if (e->type() == QEvent::Paint && l && l->text().startsWith(QStringLiteral("Выполнение запроса..."))
+                    && !pressed && DatabaseThread::isBusy()) {
+                    pressed = true;
                     // The operator presses the button again, by mouse and by key, while it runs.
                     const QPointF at(5, 5);
                     QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
@@ -1142,18 +1145,21 @@ private slots:
                 }
                 return false;
             }
-        } runs;
-        runs.button = f->Button2;
+        } presses;
+        presses.button = f->Button2;
         for (QLabel *l : status->findChildren<QLabel *>())
-            l->installEventFilter(&runs);
+            l->installEventFilter(&presses);
+        makeCallsSlow(3000000); // a second or so: the window paints while it runs
         f->Button2->setFocus();
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QTest::qWait(100);
-        QCOMPARE(runs.started, 1);
+        QVERIFY(presses.pressed);
+        QCOMPARE(reports, 1);
         // The button still works afterwards.
+        makeCallsFast();
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QTest::qWait(50);
-        QCOMPARE(runs.started, 2);
+        QCOMPARE(reports, 2);
     }
 
     // The printed title names the period, trunk and number of the report the figures
