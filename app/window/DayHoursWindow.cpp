@@ -4,8 +4,6 @@
 
 #include "report/DayCounter.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShortcut>
 
 #include "data/ErrorDisplay.h"
