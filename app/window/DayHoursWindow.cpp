@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/DayHoursWindow.h"
+
 #include "app/window/TableSaver.h"
-
-#include "report/DayCounter.h"
-
-#include <QShortcut>
-
 #include "data/ErrorDisplay.h"
 #include "data/ResultGridModel.h"
 #include "data/ResultQuery.h"
 #include "data/TDMC.h"
 #include "print/PrintReports.h"
 #include "print/gui/ReportViewer.h"
+#include "report/DayCounter.h"
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "print/FontSubstitutes.h"
@@ -21,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
