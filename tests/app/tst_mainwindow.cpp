@@ -169,23 +169,6 @@ class tst_MainWindow : public QObject
         return l;
     }
 
-    // Every statement on the calls first counts to `n` (about a second for each few million
-    // here): a view that takes its time, as a server's does. A recursive count can be
-    // interrupted like any statement. fast() puts the calls back.
-    void makeCallsSlow(qint64 n)
-    {
-        m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO v_ats_2_rows"));
-        m_fx->exec(QStringLiteral("CREATE VIEW v_ats_2 AS SELECT r.* FROM v_ats_2_rows r JOIN (WITH RECURSIVE "
-                                  "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT max(x) m "
-                                  "FROM c) s ON s.m > 0")
-                       .arg(n));
-    }
-    void makeCallsFast()
-    {
-        m_fx->exec(QStringLiteral("DROP VIEW v_ats_2"));
-        m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2_rows RENAME TO v_ats_2"));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -619,7 +602,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f));
         typeInto(f->DateEditAt, QStringLiteral("14122026"));
         typeInto(f->DateEditTo, QStringLiteral("16122026"));
-        makeCallsSlow(3000000);
+        m_fx->makeCallsSlow(3000000);
         struct PaintLog : QObject
         {
             int gridPaints = 0;
@@ -722,7 +705,7 @@ private slots:
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QCOMPARE(f->DBGridEh1->model()->rowCount(), 3);
         QVERIFY(f->Button6->isEnabled());
-        makeCallsSlow(2000000000); // minutes, unless stopped
+        m_fx->makeCallsSlow(2000000000); // minutes, unless stopped
         if (how == QLatin1String("limit"))
             DatabaseThread::setTimeLimit(1);
         QTimer::singleShot(400, f, [&] {
@@ -759,7 +742,7 @@ private slots:
         if (how == QLatin1String("close"))
             return;
         // The connection serves the next report.
-        makeCallsFast();
+        m_fx->makeCallsFast();
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QCOMPARE(f->DBGridEh1->model()->rowCount(), 3);
         QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 3"));
@@ -773,7 +756,7 @@ private slots:
         m_form.reset();
         m_dmc.reset();
         dropDefaultConnection();
-        makeCallsSlow(2000000000);
+        m_fx->makeCallsSlow(2000000000);
         TDMC dmc;
         ConnectionSettings s;
         s.database = m_fx->path();
@@ -798,7 +781,7 @@ private slots:
         QVERIFY(!dmc.OCIQuery2->isOpen());
         QCOMPARE(form.ID_Comp->currentText(), QStringLiteral("ООО «Связь»"));
         QVERIFY(form.cbTr_Num->count() > 0);
-        makeCallsFast();
+        m_fx->makeCallsFast();
         typeInto(form.DateEditAt, QStringLiteral("14122026"));
         typeInto(form.DateEditTo, QStringLiteral("16122026"));
         QTest::mouseClick(form.Button2, Qt::LeftButton);
@@ -1149,14 +1132,14 @@ private slots:
         presses.button = f->Button2;
         for (QLabel *l : status->findChildren<QLabel *>())
             l->installEventFilter(&presses);
-        makeCallsSlow(3000000); // a second or so: the window paints while it runs
+        m_fx->makeCallsSlow(3000000); // a second or so: the window paints while it runs
         f->Button2->setFocus();
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QTest::qWait(100);
         QVERIFY(presses.pressed);
         QCOMPARE(reports, 1);
         // The button still works afterwards.
-        makeCallsFast();
+        m_fx->makeCallsFast();
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QTest::qWait(50);
         QCOMPARE(reports, 2);

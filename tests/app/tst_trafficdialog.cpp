@@ -171,11 +171,7 @@ private slots:
         int runs = 0;
         QElapsedTimer took;
         withDialog([&] { openAnalysis(QStringLiteral("grid")); }, [&](TrafficDialog *d) {
-            // Every statement on the calls first counts for minutes.
-            m_fx->exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO v_ats_2_rows"));
-            m_fx->exec(QStringLiteral("CREATE VIEW v_ats_2 AS SELECT r.* FROM v_ats_2_rows r JOIN (WITH RECURSIVE "
-                                      "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
-                                      "SELECT max(x) m FROM c) s ON s.m > 0"));
+            m_fx->makeCallsSlow(2000000000); // minutes, unless stopped
             QTimer::singleShot(400, d, [&, d] {
                 stoppedRunning = DatabaseThread::isBusy();
                 QTest::keyClick(d, Qt::Key_Escape);

@@ -125,6 +125,23 @@ public:
             qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     }
 
+    // Every statement on the calls first counts to `n` (about a second for each few million
+    // here): a view that takes its time, as a server's does, and that can be interrupted like
+    // any statement. makeCallsFast() puts the calls back.
+    void makeCallsSlow(qint64 n)
+    {
+        exec(QStringLiteral("ALTER TABLE v_ats_2 RENAME TO v_ats_2_rows"));
+        exec(QStringLiteral("CREATE VIEW v_ats_2 AS SELECT r.* FROM v_ats_2_rows r JOIN (WITH RECURSIVE "
+                            "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT max(x) m "
+                            "FROM c) s ON s.m > 0")
+                 .arg(n));
+    }
+    void makeCallsFast()
+    {
+        exec(QStringLiteral("DROP VIEW v_ats_2"));
+        exec(QStringLiteral("ALTER TABLE v_ats_2_rows RENAME TO v_ats_2"));
+    }
+
     // One call record; a null QVariant duration is SQL NULL.
     void addCall(const QString &startTime, const QVariant &inp, const QVariant &outp, qint64 company = 1,
                  qint64 trunk = 10, qint64 route = 100, qint64 calling = 74951234567LL,
