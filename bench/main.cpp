@@ -1007,7 +1007,7 @@ int benchTraffic(const QString &file)
     say("2023, company 1: day-by-day statement %.2f ms on the C API (%lld rows), %.2f ms through Qt SQL;\n"
         "traffic analysis %.2f ms (%lld trunks, busy hour %d h, %.4f E); analysis / C API %.2f, / Qt SQL %.2f\n",
         floorMs.median(), qlonglong(dayRows), qtMs.median(), trafficMs.median(), qlonglong(out.result.trunks.size()),
-        out.result.busyHour, out.result.busyHourErlangs, trafficMs.median() / floorMs.median(),
+        out.result.busyHour.value_or(-1), out.result.busyHourErlangs, trafficMs.median() / floorMs.median(),
         trafficMs.median() / qtMs.median());
     say("the traffic statement alone on the C API: %.2f ms (%lld rows)\n", trafficFloorMs.median(),
         qlonglong(trafficRows));

@@ -186,7 +186,7 @@ void PrintReports::setTrafficData(Report &report, MemoryDataSet *trunks, const R
     report.setVariable(QStringLiteral("tfCompare"), earlier ? 1 : 0);
     report.setVariable(QStringLiteral("tfChartCaption"),
                        QStringLiteral("Нагрузка по часам суток, Эрл. ЧНН %1: %2 Эрл; ADPH: %3 Эрл")
-                           .arg(TrafficSummary::hourRange(result.busyHour), TrafficSummary::erlangs(result.busyHourErlangs),
+                           .arg(TrafficSummary::busyHour(result.busyHour), TrafficSummary::erlangs(result.busyHourErlangs),
                                 TrafficSummary::erlangs(result.adph)));
 
     // The summary, a line for each figure.

@@ -7,6 +7,7 @@
 #include "print/VariableDictionary.h"
 #include "report/FinishedReport.h"
 #include "report/ReportChoices.h"
+#include "report/traffic/TrafficForecast.h"
 #include "report/traffic/TrafficResult.h"
 
 #include <QDate>
@@ -67,6 +68,14 @@ public:
     static bool prepareTraffic(const ReportChoices &choices, const TrafficResult &result,
                                const TrafficResult *earlier, int earlierWeeks, const QString &company,
                                const QDateTime &made, PreparedDocument *document, ReportError *error);
+
+    // The capacity forecast's page (print/PrintForecast.cpp): `monthsChoices` are those
+    // the months were run for, `company` and `made` as for the traffic page.
+    Report &forecast(const ReportChoices &monthsChoices, const TrafficForecast::Result &result,
+                     const QString &company = QString(), const QDateTime &made = QDateTime());
+    static bool prepareForecast(const ReportChoices &monthsChoices, const TrafficForecast::Result &result,
+                                const QString &company, const QDateTime &made, PreparedDocument *document,
+                                ReportError *error);
 
     // The report variables, in the order the print command sets them. The title's
     // `callCount` gives the unit of the printed figures: calls or minutes.

@@ -317,7 +317,7 @@ void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *bef
 {
     if (const ChartParts *parts = chartParts())
         parts->showTraffic(m_chartView,
-                           QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::hourRange(now.busyHour)),
+                           QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::busyHour(now.busyHour)),
                            now, before);
 }
 

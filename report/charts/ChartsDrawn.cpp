@@ -333,17 +333,19 @@ void showTraffic(QWidget *view, const QString &title, const TrafficResult &now, 
             s->append(h + 0.5, r.hours[size_t(h)]);
         return s;
     };
-    // The busy hour as a band under the top of the scale.
-    auto *upper = new QLineSeries;
-    upper->append(now.busyHour, ys.last);
-    upper->append(now.busyHour + 1, ys.last);
-    auto *busy = new QAreaSeries(upper);
-    upper->setParent(busy); // an area series does not own the line that bounds it
-    // Short names: the legend runs along the bottom of a narrow chart.
-    busy->setName(QStringLiteral("ЧНН"));
-    busy->setColor(QColor(255, 200, 120, 110));
-    busy->setBorderColor(QColor(230, 150, 40));
-    c->addSeries(busy);
+    // The busy hour as a band under the top of the scale; none without traffic.
+    if (now.busyHour) {
+        auto *upper = new QLineSeries;
+        upper->append(*now.busyHour, ys.last);
+        upper->append(*now.busyHour + 1, ys.last);
+        auto *busy = new QAreaSeries(upper);
+        upper->setParent(busy); // an area series does not own the line that bounds it
+        // Short names: the legend runs along the bottom of a narrow chart.
+        busy->setName(QStringLiteral("ЧНН"));
+        busy->setColor(QColor(255, 200, 120, 110));
+        busy->setBorderColor(QColor(230, 150, 40));
+        c->addSeries(busy);
+    }
 
     QLineSeries *current = profile(now, QStringLiteral("Нагрузка"));
     current->setPen(QPen(QColor(200, 0, 0), 2));

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/traffic/TrafficAnalysis.h"
 
-#include "report/DayCounter.h"
 #include "report/DayNumber.h"
-#include "report/traffic/ErlangB.h"
+#include "report/traffic/Dimensioning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +10,10 @@
 
 namespace {
 
+constexpr double kDay = 86400;
 constexpr double kHour = 3600;
-constexpr qint64 kHoursPerDay = 24;
+constexpr double kQuarter = 900;
+constexpr qint64 kQuartersPerDay = 96;
 
 double meanOfLargest(std::vector<double> peaks, size_t n)
 {
@@ -23,14 +24,48 @@ double meanOfLargest(std::vector<double> peaks, size_t n)
     return sum / double(n);
 }
 
+QDateTime momentOf(qint64 firstDay, double seconds)
+{
+    const qint64 at = qint64(std::floor(seconds));
+    const qint64 day = at >= 0 ? at / 86400 : -((-at + 86399) / 86400);
+    return QDateTime(DayNumber::toDate(firstDay + day), QTime(0, 0).addSecs(int(at - day * 86400)));
+}
+
 } // namespace
 
-TrafficAnalysis::TrafficAnalysis(qint64 firstDay, qint64 lastDay, const std::array<bool, 7> &excluded)
+TrafficAnalysis::TrafficAnalysis(qint64 firstDay, qint64 lastDay, const std::array<bool, 7> &excluded, int endSecond)
     : m_firstDay(firstDay)
     , m_span(std::max<qint64>(0, lastDay - firstDay + 1))
-    , m_days(std::max<qint64>(0, DayCounter::compute(firstDay, lastDay, excluded).days))
     , m_excluded(excluded)
 {
+    m_end = m_span > 0 ? double(m_span - 1) * kDay + std::clamp(endSecond, 0, 86400) : 0;
+    // Each day's counted stretch, where it runs on into the next days, and the next day
+    // with one: the clipping of every row looks them up instead of walking the days.
+    m_hours.assign(size_t(m_span), 0);
+    for (qint64 d = 0; d < m_span; ++d) {
+        if (counted(d))
+            m_hours[size_t(d)] = int(std::clamp<double>(std::floor((m_end - double(d) * kDay) / kHour), 0, 24));
+        if (m_hours[size_t(d)] > 0)
+            ++m_days;
+    }
+    m_stretchEnd.assign(size_t(m_span), 0);
+    m_nextCounted.assign(size_t(m_span) + 1, -1);
+    for (qint64 d = m_span - 1; d >= 0; --d) {
+        const int h = m_hours[size_t(d)];
+        const bool joins = h == 24 && d + 1 < m_span && m_hours[size_t(d + 1)] > 0;
+        m_stretchEnd[size_t(d)] = joins ? m_stretchEnd[size_t(d + 1)] : double(d) * kDay + h * kHour;
+        m_nextCounted[size_t(d)] = h > 0 ? d : m_nextCounted[size_t(d + 1)];
+    }
+}
+
+TrafficAnalysis::TrafficAnalysis(const ReportChoices &c)
+    : TrafficAnalysis(c.firstDay, c.lastDay, c.excluded, endSecond(c))
+{
+}
+
+int TrafficAnalysis::endSecond(const ReportChoices &c)
+{
+    return c.endOfDay ? 86400 : c.timeOfDay.msecsSinceStartOfDay() / 1000;
 }
 
 bool TrafficAnalysis::counted(qint64 day) const
@@ -38,7 +73,27 @@ bool TrafficAnalysis::counted(qint64 day) const
     return day >= 0 && day < m_span && !m_excluded[size_t(DayNumber::weekday(m_firstDay + day) - 1)];
 }
 
-std::array<double, 24> &TrafficAnalysis::cells(Group *g, qint64 day)
+int TrafficAnalysis::quartersOf(qint64 day) const
+{
+    if (m_hours[size_t(day)] == 0)
+        return 0;
+    return int(std::clamp<double>(std::floor((m_end - double(day) * kDay) / kQuarter), 0, kQuartersPerDay));
+}
+
+std::optional<std::pair<double, double>> TrafficAnalysis::countedFrom(double t) const
+{
+    qint64 d = t < 0 ? 0 : qint64(std::floor(t / kDay));
+    if (d >= m_span)
+        return std::nullopt;
+    if (m_hours[size_t(d)] > 0 && t < double(d) * kDay + m_hours[size_t(d)] * kHour)
+        return std::make_pair(std::max(t, double(d) * kDay), m_stretchEnd[size_t(d)]);
+    d = m_nextCounted[size_t(d + 1)];
+    if (d < 0)
+        return std::nullopt;
+    return std::make_pair(double(d) * kDay, m_stretchEnd[size_t(d)]);
+}
+
+TrafficAnalysis::Cells &TrafficAnalysis::cells(Group *g, qint64 day)
 {
     if (g->lastCells && g->lastDay == day)
         return *g->lastCells;
@@ -48,29 +103,52 @@ std::array<double, 24> &TrafficAnalysis::cells(Group *g, qint64 day)
     return it->second;
 }
 
-void TrafficAnalysis::addTo(Group *g, double t0, double t1)
+void TrafficAnalysis::occupy(Group *g, double from, double to)
 {
-    // Peak: the occupations that ended by this start leave first, so back-to-back calls
-    // never overlap.
-    while (!g->ends.empty() && g->ends.top() <= t0)
+    // The occupations that ended by this start leave first, so back-to-back calls never
+    // overlap.
+    while (!g->ends.empty() && g->ends.top() <= from)
         g->ends.pop();
-    g->ends.push(t1);
+    g->ends.push(to);
     if (qint64(g->ends.size()) > g->peak) {
         g->peak = qint64(g->ends.size());
-        g->peakAt = t0;
+        g->peakAt = from;
+    }
+}
+
+void TrafficAnalysis::startsUpTo(Group *g, double t)
+{
+    while (!g->pending.empty() && g->pending.top().first <= t) {
+        const auto [from, to] = g->pending.top();
+        g->pending.pop();
+        occupy(g, from, to);
+    }
+}
+
+void TrafficAnalysis::addTo(Group *g, double t0, double t1)
+{
+    // The peak: the parts of the occupation inside counted time. The first starts in the
+    // order the rows come; a part after time not counted waits for its moment.
+    std::optional<std::pair<double, double>> part = countedFrom(t0);
+    if (part && part->first < t1) {
+        startsUpTo(g, part->first);
+        occupy(g, part->first, std::min(t1, part->second));
+        while ((part = countedFrom(part->second)) && part->first < t1)
+            g->pending.emplace(part->first, std::min(t1, part->second));
     }
 
-    // The seconds of [t0, t1) in each clock hour of the period; what falls outside it is
-    // left out here, what falls on an excluded weekday when the figures are taken.
-    const qint64 periodHours = m_span * kHoursPerDay;
-    qint64 slot = std::max<qint64>(0, qint64(std::floor(t0 / kHour)));
-    for (; slot < periodHours; ++slot) {
-        const double from = double(slot) * kHour;
+    // The seconds of [t0, t1) in each quarter-hour of the period; which of them count is
+    // decided when the figures are taken.
+    const qint64 periodQuarters = m_span * kQuartersPerDay;
+    qint64 slot = std::max<qint64>(0, qint64(std::floor(t0 / kQuarter)));
+    const qint64 lastSlot = std::min<qint64>(periodQuarters, qint64(std::ceil(m_end / kQuarter)));
+    for (; slot < lastSlot; ++slot) {
+        const double from = double(slot) * kQuarter;
         if (from >= t1)
             break;
-        const double seconds = std::min(from + kHour, t1) - std::max(from, t0);
+        const double seconds = std::min(from + kQuarter, t1) - std::max(from, t0);
         if (seconds > 0)
-            cells(g, slot / kHoursPerDay)[size_t(slot % kHoursPerDay)] += seconds;
+            cells(g, slot / kQuartersPerDay)[size_t(slot % kQuartersPerDay)] += seconds;
     }
 }
 
@@ -89,10 +167,12 @@ void TrafficAnalysis::add(qint64 startDay, int startSecond, double seconds, std:
 {
     if (calls > 1)
         m_recordsNotCalls = true;
-    if (!(seconds > 0))
+    if (!(seconds > 0) || !std::isfinite(seconds))
         return;
-    const double t0 = double(startDay - m_firstDay) * 86400.0 + startSecond;
+    const double t0 = double(startDay - m_firstDay) * kDay + startSecond;
     const double t1 = t0 + seconds;
+    if (t1 <= 0 || t0 >= m_end)
+        return;
     addTo(&m_all, t0, t1);
     if (!m_lastTrunk || m_lastTrunkNumber != trunk) {
         m_lastTrunk = &m_trunks[trunk];
@@ -101,51 +181,84 @@ void TrafficAnalysis::add(qint64 startDay, int startSecond, double seconds, std:
     addTo(m_lastTrunk, t0, t1);
 }
 
-TrafficFigures TrafficAnalysis::figures(const Group &g, double lossTarget) const
+double TrafficAnalysis::hourSeconds(const Cells &c, int hour)
 {
+    const size_t q = size_t(hour) * 4;
+    return c[q] + c[q + 1] + c[q + 2] + c[q + 3];
+}
+
+TrafficAnalysis::Profile TrafficAnalysis::profile(const Group &g, qint64 from, qint64 to) const
+{
+    Profile p;
+    std::array<qint64, 24> daysOfHour{};
+    for (qint64 d = std::max<qint64>(0, from); d <= std::min(to, m_span - 1); ++d) {
+        for (int h = 0; h < m_hours[size_t(d)]; ++h)
+            ++daysOfHour[size_t(h)];
+    }
+    std::array<double, 24> sums{};
+    for (auto it = g.days.lower_bound(from); it != g.days.end() && it->first <= to; ++it) {
+        for (int h = 0; h < m_hours[size_t(it->first)]; ++h)
+            sums[size_t(h)] += hourSeconds(it->second, h);
+    }
+    for (size_t h = 0; h < 24; ++h) {
+        if (daysOfHour[h] > 0)
+            p.hours[h] = sums[h] / kHour / double(daysOfHour[h]);
+        if (p.hours[h] > 0 && (!p.busyHour || p.hours[h] > p.hours[size_t(*p.busyHour)]))
+            p.busyHour = int(h);
+    }
+    return p;
+}
+
+TrafficFigures TrafficAnalysis::figures(const Group &source, double lossTarget) const
+{
+    // The parts still waiting for their moment are counted on a copy: figures may be taken
+    // again after more rows.
+    Group g;
+    g.ends = source.ends;
+    g.pending = source.pending;
+    g.peak = source.peak;
+    g.peakAt = source.peakAt;
+    startsUpTo(&g, m_end);
+
     TrafficFigures f;
     f.days = m_days;
     f.peakSimultaneous = g.peak;
-    if (g.peakAt) {
-        const qint64 at = qint64(*g.peakAt);
-        const qint64 day = at >= 0 ? at / 86400 : -((-at + 86399) / 86400);
-        f.peakAt = QDateTime(DayNumber::toDate(m_firstDay + day), QTime(0, 0).addSecs(int(at - day * 86400)));
-    }
+    if (g.peakAt)
+        f.peakAt = momentOf(m_firstDay, *g.peakAt);
 
-    std::array<double, 24> sums{};
-    std::vector<double> peaks; // of the counted days with traffic; the others peak at 0
-    for (const auto &[day, cells] : g.days) {
-        if (!counted(day))
+    const Profile p = profile(source, 0, m_span - 1);
+    f.hours = p.hours;
+    f.busyHour = p.busyHour;
+    f.busyHourErlangs = p.busyHour ? p.hours[size_t(*p.busyHour)] : 0;
+
+    // Daily peaks of the counted days with traffic; the other counted days peak at 0.
+    std::vector<double> peaks;
+    double hourSum = 0;
+    double quarterSum = 0;
+    for (const auto &[day, cells] : source.days) {
+        if (day < 0 || day >= m_span || m_hours[size_t(day)] == 0)
             continue;
         double peak = 0;
-        for (size_t h = 0; h < 24; ++h) {
-            sums[h] += cells[h];
-            peak = std::max(peak, cells[h]);
-        }
+        for (int h = 0; h < m_hours[size_t(day)]; ++h)
+            peak = std::max(peak, hourSeconds(cells, h));
+        double quarterPeak = 0;
+        for (int q = 0; q < quartersOf(day); ++q)
+            quarterPeak = std::max(quarterPeak, cells[size_t(q)]);
         peaks.push_back(peak / kHour);
+        hourSum += peak / kHour;
+        quarterSum += quarterPeak / kQuarter;
     }
     if (m_days > 0) {
-        for (size_t h = 0; h < 24; ++h)
-            f.hours[h] = sums[h] / kHour / double(m_days);
-        double sum = 0;
-        for (const double p : peaks)
-            sum += p;
-        f.adph = sum / double(m_days);
+        f.adph = hourSum / double(m_days);
+        f.adpqh = quarterSum / double(m_days);
     }
-    for (int h = 1; h < 24; ++h) {
-        if (f.hours[size_t(h)] > f.hours[size_t(f.busyHour)])
-            f.busyHour = h;
-    }
-    f.busyHourErlangs = f.hours[size_t(f.busyHour)];
-
     peaks.resize(size_t(std::max<qint64>(m_days, qint64(peaks.size()))), 0.0);
     if (m_days >= 5)
         f.highLoad = meanOfLargest(peaks, 5);
     if (m_days >= 30)
         f.normalLoad = meanOfLargest(peaks, 30);
 
-    f.linesNeededBusyHour = ErlangB::linesNeeded(f.busyHourErlangs, lossTarget);
-    f.linesNeededAdph = ErlangB::linesNeeded(f.adph, lossTarget);
+    Dimensioning::setLinesNeeded(&f, lossTarget);
     return f;
 }
 
@@ -155,20 +268,42 @@ TrafficResult TrafficAnalysis::result(double lossTarget, const QMap<qint64, int>
     static_cast<TrafficFigures &>(r) = figures(m_all, lossTarget);
     r.recordsNotCalls = m_recordsNotCalls;
     r.lossTarget = lossTarget;
-    for (const auto &[trunk, group] : m_trunks) {
+    r.firstDay = m_firstDay;
+    r.lastDay = m_firstDay + m_span - 1;
+    r.end = momentOf(m_firstDay, m_end);
+
+    // The trunks that carried anything and those the settings list, ascending, the rows
+    // without a trunk number last.
+    std::map<std::optional<qint64>, const Group *> groups;
+    for (const auto &[trunk, group] : m_trunks)
+        groups.emplace(trunk, &group);
+    const Group none;
+    for (auto it = channels.cbegin(); it != channels.cend(); ++it)
+        groups.emplace(it.key(), &none);
+    for (const auto &[trunk, group] : groups) {
         TrunkTraffic t;
-        static_cast<TrafficFigures &>(t) = figures(group, lossTarget);
+        static_cast<TrafficFigures &>(t) = figures(*group, lossTarget);
         t.trunk = trunk;
-        if (trunk && channels.contains(*trunk)) {
-            const int n = channels.value(*trunk);
-            t.channels = n;
-            t.utilisationPercent = t.busyHourErlangs / n * 100;
-            t.lossAtChannels = ErlangB::loss(t.busyHourErlangs, n);
-        }
+        Dimensioning::setChannels(&t, trunk && channels.contains(*trunk) ? std::optional<int>(channels.value(*trunk))
+                                                                         : std::nullopt);
         r.trunks << t;
     }
-    // The map puts the rows without a trunk first; the table shows them last.
     if (!r.trunks.isEmpty() && !r.trunks.first().trunk)
         r.trunks.append(r.trunks.takeFirst());
     return r;
+}
+
+TrafficAnalysis::BusyHours TrafficAnalysis::busyHours(qint64 fromDay, qint64 toDay) const
+{
+    const qint64 from = fromDay - m_firstDay;
+    const qint64 to = toDay - m_firstDay;
+    const auto erlangs = [&](const Group &g) {
+        const Profile p = profile(g, from, to);
+        return p.busyHour ? p.hours[size_t(*p.busyHour)] : 0.0;
+    };
+    BusyHours b;
+    b.all = erlangs(m_all);
+    for (const auto &[trunk, group] : m_trunks)
+        b.trunks.emplace(trunk, erlangs(group));
+    return b;
 }

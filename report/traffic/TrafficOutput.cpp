@@ -30,7 +30,7 @@ QJsonObject figures(const TrafficResult &r)
     for (const double a : r.hours)
         hours.append(rounded(a));
     o.insert(QStringLiteral("hours"), hours);
-    o.insert(QStringLiteral("busy_hour"), r.busyHour);
+    o.insert(QStringLiteral("busy_hour"), r.busyHour ? QJsonValue(*r.busyHour) : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("busy_hour_erlangs"), rounded(r.busyHourErlangs));
     o.insert(QStringLiteral("adph_erlangs"), rounded(r.adph));
     o.insert(QStringLiteral("high_load_erlangs"), roundedOrNull(r.highLoad));
@@ -132,7 +132,7 @@ TableExport::Table trunksTable(const TrafficResult &r)
     for (const TrunkTraffic &tr : r.trunks) {
         t.rows << QVariantList{
             optionalValue(tr.trunk),
-            tr.busyHour,
+            optionalValue(tr.busyHour),
             numberValue(tr.busyHourErlangs),
             numberValue(tr.adph),
             numberValue(tr.highLoad),

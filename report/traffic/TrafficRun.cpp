@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/traffic/TrafficRun.h"
 
-#include "report/ReportRun.h"
 #include "data/Connector.h"
 #include "data/DatabaseThread.h"
 #include "data/ResultQuery.h"
@@ -10,6 +9,7 @@
 #include "report/traffic/TrafficAnalysis.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -76,7 +76,11 @@ Statement statement(const ReportChoices &c)
     Statement s;
     s.lines << QStringLiteral("SELECT start_time, inp, outp, trunk_number, InpCalls, OutpCalls")
             << QStringLiteral("FROM v_ats_2");
-    StatementBuilder::appendConditions(c, &s);
+    // Every weekday from the day before: the analysis counts what falls in counted time.
+    ReportChoices selection = c;
+    selection.firstDay -= 1;
+    selection.excluded = {};
+    StatementBuilder::appendConditions(selection, &s);
     s.lines << QStringLiteral("ORDER BY start_time");
     return s;
 }
@@ -86,37 +90,38 @@ ReportChoices earlier(const ReportChoices &choices, int weeks)
     ReportChoices c = choices;
     c.firstDay -= 7 * qint64(weeks);
     c.lastDay -= 7 * qint64(weeks);
-    c.endOfDay = ReportRun::endOfDay(c.lastDay, c.endOfDay);
     return c;
 }
 
-Outcome run(const QString &named, const ReportChoices &choices, const Options &options)
+bool runWith(const QString &named, const ReportChoices &choices,
+             const std::function<void(const TrafficAnalysis &)> &use, DbError *error)
 {
-    Outcome out;
-    if (!(options.lossTarget > 0 && options.lossTarget < 1)) {
-        out.error.message = QStringLiteral("Допустимая доля потерь должна быть больше 0 и меньше 1");
-        return out;
-    }
     const Statement s = statement(choices);
     if (!s.bindError.isEmpty()) {
-        out.error.message = s.bindError;
-        return out;
+        error->message = s.bindError;
+        return false;
     }
     // On the database thread; its rows are read and counted there, the figures handed over.
-    const auto shared = std::make_shared<Outcome>(out);
-    const DatabaseThread::End end = DatabaseThread::call([shared, named, choices, options, s] {
-        Outcome &out = *shared;
+    struct Shared
+    {
+        bool ran = false;
+        DbError error;
+        // `use` reaches into the caller's frame: once the caller has gone on (a stop, the
+        // time limit), a statement that still ends on its abandoned session must not call it.
+        QMutex mutex;
+        bool callerGone = false;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const DatabaseThread::End end = DatabaseThread::call([shared, named, choices, use, s] {
         const QString connection = named.isEmpty() ? DatabaseThread::connectionName() : named;
         if (!QSqlDatabase::database(connection, false).isOpen()) {
-            out.error.message = QStringLiteral("Нет соединения с базой данных");
+            shared->error.message = QStringLiteral("Нет соединения с базой данных");
             return;
         }
         // The connection may be opened again between two runs: each takes it afresh.
         const auto runOnce = [&](DbError *failure) {
             std::optional<TrafficAnalysis> analysis;
-            const auto begin = [&](const QSqlQuery &) {
-                analysis.emplace(choices.firstDay, choices.lastDay, choices.excluded);
-            };
+            const auto begin = [&](const QSqlQuery &) { analysis.emplace(choices); };
             const auto row = [&](const QSqlQuery &q) {
                 const QVariant trunk = q.value(3);
                 const std::optional<qint64> trunkNumber =
@@ -131,17 +136,45 @@ Outcome run(const QString &named, const ReportChoices &choices, const Options &o
             };
             if (!ResultQuery::readForward(connection, s.text(), s.binds, begin, row, failure))
                 return false;
-            out.result = analysis->result(options.lossTarget, options.channels);
+            const QMutexLocker lock(&shared->mutex);
+            if (!shared->callerGone)
+                use(*analysis);
             return true;
         };
-        if (SqlConnector::runStatement(connection, runOnce, &out.error))
-            out.ran = true;
+        shared->ran = SqlConnector::runStatement(connection, runOnce, &shared->error);
     });
     if (end != DatabaseThread::End::Done) {
-        out.error = DatabaseThread::stopError(end);
+        const QMutexLocker lock(&shared->mutex);
+        shared->callerGone = true;
+        *error = DatabaseThread::stopError(end);
+        return false;
+    }
+    if (!shared->ran)
+        *error = shared->error;
+    return shared->ran;
+}
+
+Outcome run(const QString &named, const ReportChoices &choices, const Options &options)
+{
+    Outcome out;
+    if (!(options.lossTarget > 0 && options.lossTarget < 1)) {
+        out.error.message = QStringLiteral("Допустимая доля потерь должна быть больше 0 и меньше 1");
         return out;
     }
-    return *shared;
+    // With a trunk filter only that trunk's channels matter: the others carried nothing
+    // selected and are not listed.
+    QMap<qint64, int> channels = options.channels;
+    if (!choices.trunk.isEmpty()) {
+        const std::optional<qint64> only = StatementBuilder::parseNumber(choices.trunk);
+        for (auto it = channels.begin(); it != channels.end();)
+            it = only && it.key() == *only ? std::next(it) : channels.erase(it);
+    }
+    TrafficResult result;
+    out.ran = runWith(named, choices,
+                      [&](const TrafficAnalysis &a) { result = a.result(options.lossTarget, channels); }, &out.error);
+    if (out.ran)
+        out.result = result;
+    return out;
 }
 
 } // namespace TrafficRun

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/traffic/TrafficSummary.h"
 
-#include "report/traffic/ErlangB.h"
+#include "report/traffic/Dimensioning.h"
 
 #include <QLocale>
 
@@ -45,7 +45,7 @@ QString preciseErlangs(double a)
 
 QString busyHourText(const TrafficFigures &f)
 {
-    return f.busyHourErlangs > 0 ? TrafficSummary::hourRange(f.busyHour) + QStringLiteral(", ") + preciseErlangs(f.busyHourErlangs)
+    return f.busyHour ? TrafficSummary::hourRange(*f.busyHour) + QStringLiteral(", ") + preciseErlangs(f.busyHourErlangs)
                                  : QStringLiteral("нет (нагрузки нет)");
 }
 
@@ -82,6 +82,11 @@ QString hourRange(int hour)
     return QStringLiteral("%1:00–%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(hour + 1, 2, 10, QLatin1Char('0'));
 }
 
+QString busyHour(const std::optional<int> &hour)
+{
+    return hour ? hourRange(*hour) : QStringLiteral("нет");
+}
+
 QString erlangs(double value)
 {
     return russian().toString(value, 'f', 2);
@@ -110,12 +115,9 @@ QString change(double now, double before)
 TrafficResult withLossTarget(TrafficResult r, double lossTarget)
 {
     r.lossTarget = lossTarget;
-    r.linesNeededBusyHour = ErlangB::linesNeeded(r.busyHourErlangs, lossTarget);
-    r.linesNeededAdph = ErlangB::linesNeeded(r.adph, lossTarget);
-    for (TrunkTraffic &t : r.trunks) {
-        t.linesNeededBusyHour = ErlangB::linesNeeded(t.busyHourErlangs, lossTarget);
-        t.linesNeededAdph = ErlangB::linesNeeded(t.adph, lossTarget);
-    }
+    Dimensioning::setLinesNeeded(&r, lossTarget);
+    for (TrunkTraffic &t : r.trunks)
+        Dimensioning::setLinesNeeded(&t, lossTarget);
     return r;
 }
 
@@ -138,7 +140,7 @@ QVector<Line> lines(const TrafficResult &now, const TrafficResult *earlier)
     QVector<Line> out;
     out << plain(QStringLiteral("Дней в расчёте"), [](const TrafficResult &r) { return whole(r.days); });
     out << plain(QStringLiteral("Час наибольшей нагрузки (ЧНН)"),
-                 [](const TrafficResult &r) { return hourRange(r.busyHour); });
+                 [](const TrafficResult &r) { return busyHour(r.busyHour); });
     out << number(
         QStringLiteral("Нагрузка в ЧНН, Эрл"), now.busyHourErlangs,
         [](const TrafficResult &r) { return r.busyHourErlangs; },
@@ -224,7 +226,7 @@ QVector<QStringList> trunkRows(const TrafficResult &result)
     for (const TrunkTraffic &t : result.trunks) {
         out << QStringList{t.trunk ? QString::number(*t.trunk) : QStringLiteral("без номера"),
                            t.channels ? QString::number(*t.channels) : QStringLiteral("—"),
-                           hourRange(t.busyHour),
+                           busyHour(t.busyHour),
                            erlangs(t.busyHourErlangs),
                            erlangs(t.adph),
                            whole(t.peakSimultaneous),

@@ -13,6 +13,8 @@ namespace TrafficSummary {
 
 // "12:00–13:00": the clock hour h, 0 … 23.
 QString hourRange(int hour);
+// The busy hour's range, "нет" without traffic.
+QString busyHour(const std::optional<int> &hour);
 // Erlangs with two decimals: "4,52".
 QString erlangs(double value);
 // A share as percent: 0.01 is "1", 0.005 is "0,5".
