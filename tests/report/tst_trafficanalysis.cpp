@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/DayNumber.h"
+#include "report/traffic/Dimensioning.h"
 #include "report/traffic/ErlangB.h"
 #include "report/traffic/TrafficAnalysis.h"
 #include "report/traffic/TrafficOutput.h"
@@ -44,9 +45,10 @@ std::array<bool, 7> excluding(std::initializer_list<int> weekdays)
 }
 
 TrafficResult analyse(const QString &first, const QString &last, const std::array<bool, 7> &excluded,
-                      const Rows &rows, const QMap<qint64, int> &channels = {}, double lossTarget = 0.01)
+                      const Rows &rows, const QMap<qint64, int> &channels = {}, double lossTarget = 0.01,
+                      int endSecond = 86400)
 {
-    TrafficAnalysis a(dayOf(first), dayOf(last), excluded);
+    TrafficAnalysis a(dayOf(first), dayOf(last), excluded, endSecond);
     for (const Row &r : rows)
         a.add(at(r.start), r.seconds, r.trunk < 0 ? std::nullopt : std::optional<qint64>(r.trunk), r.calls);
     return a.result(lossTarget, channels);
@@ -79,6 +81,15 @@ class tst_TrafficAnalysis : public QObject
 private slots:
     void figures_data();
     void figures();
+    void countedTime_data();
+    void countedTime();
+    void linesE520_data();
+    void linesE520();
+    void offeredEstimate_data();
+    void offeredEstimate();
+    void overChannels_data();
+    void overChannels();
+    void busyHoursOfPart();
     void highAndNormalLoad_data();
     void highAndNormalLoad();
     void perTrunk();
@@ -99,7 +110,7 @@ void tst_TrafficAnalysis::figures_data()
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<qint64>("days");
     QTest::addColumn<QString>("hours");
-    QTest::addColumn<int>("busyHour");
+    QTest::addColumn<int>("busyHour"); // -1: none
     QTest::addColumn<double>("busyHourErlangs");
     QTest::addColumn<double>("adph");
     QTest::addColumn<qint64>("peak");
@@ -153,12 +164,11 @@ void tst_TrafficAnalysis::figures_data()
                 {"03.12.2001 10:02:00", -5}}
         << qint64(1) << "10=0.100000" << 10 << 0.1 << 0.1 << qint64(1) << "03.12.2001 10:00:00";
     QTest::newRow("only zero durations") << mon << mon << none << Rows{{"03.12.2001 10:00:00", 0}} << qint64(1) << ""
-                                         << 0 << 0.0 << 0.0 << qint64(0) << "";
-    QTest::newRow("no rows, a week") << mon << "09.12.2001" << none << Rows{} << qint64(7) << "" << 0 << 0.0 << 0.0
+                                         << -1 << 0.0 << 0.0 << qint64(0) << "";
+    QTest::newRow("no rows, a week") << mon << "09.12.2001" << none << Rows{} << qint64(7) << "" << -1 << 0.0 << 0.0
                                      << qint64(0) << "";
     QTest::newRow("last day before the first") << mon << "02.12.2001" << none << Rows{{"03.12.2001 10:00:00", 60}}
-                                               << qint64(0) << "" << 0 << 0.0 << 0.0 << qint64(1)
-                                               << "03.12.2001 10:00:00";
+                                               << qint64(0) << "" << -1 << 0.0 << 0.0 << qint64(0) << "";
     // Mon–Sun without the weekend: N = 5, and the Monday call counts over five days.
     QTest::newRow("excluded weekdays shrink the divisor")
         << mon << "09.12.2001" << excluding({6, 7}) << Rows{{"03.12.2001 08:00:00", 3600}} << qint64(5)
@@ -182,7 +192,7 @@ void tst_TrafficAnalysis::figures()
     const TrafficResult r = analyse(first, last, excluded, rows);
     QCOMPARE(r.days, days);
     QCOMPARE(profile(r.hours), hours);
-    QCOMPARE(r.busyHour, busyHour);
+    QCOMPARE(r.busyHour.value_or(-1), busyHour);
     QVERIFY2(near(r.busyHourErlangs, busyHourErlangs), qPrintable(QString::number(r.busyHourErlangs, 'g', 17)));
     QVERIFY2(near(r.adph, adph), qPrintable(QString::number(r.adph, 'g', 17)));
     QCOMPARE(r.peakSimultaneous, peak);
@@ -193,6 +203,208 @@ void tst_TrafficAnalysis::figures()
     QCOMPARE(r.linesNeededAdph, ErlangB::linesNeeded(adph, 0.01));
     if (busyHourErlangs == 0)
         QCOMPARE(r.linesNeededBusyHour, 0);
+}
+
+void tst_TrafficAnalysis::countedTime_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<Weekdays>("excluded");
+    QTest::addColumn<int>("endSecond"); // of the last day
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<int>("busyHour"); // -1: none
+    QTest::addColumn<double>("adph");
+    QTest::addColumn<double>("adpqh");
+    QTest::addColumn<qint64>("peak");
+    QTest::addColumn<QString>("peakAt"); // empty: none
+    QTest::addColumn<QString>("end");
+
+    const QString mon = QStringLiteral("03.12.2001"); // a Monday
+    const std::array<bool, 7> none{};
+    // To 12:30: hours 0 … 11 count, 12 does not; quarters up to 12:15–12:30 do. 11 h holds
+    // 11:30–12:00 of the first call; the quarter 12:00–12:15 both calls (2 E).
+    QTest::newRow("a period ending at 12:30")
+        << mon << mon << none << 12 * 3600 + 1800 << Rows{{"03.12.2001 11:30:00", 3600}, {"03.12.2001 12:00:00", 1200}}
+        << qint64(1) << "11=0.500000" << 11 << 0.5 << 2.0 << qint64(1) << "03.12.2001 11:30:00"
+        << "03.12.2001 12:30:00";
+    // Hour 14 counts on Monday only, hour 10 on both days: A(14) = 1 / 1, A(10) = 1 / 2.
+    QTest::newRow("an hour is averaged over the days it is complete")
+        << mon << "04.12.2001" << none << 12 * 3600 + 1800
+        << Rows{{"03.12.2001 14:00:00", 3600}, {"04.12.2001 10:00:00", 3600}} << qint64(2)
+        << "10=0.500000 14=1.000000" << 14 << 1.0 << 1.0 << qint64(1) << "03.12.2001 14:00:00"
+        << "04.12.2001 12:30:00";
+    // 23:40 the day before, 40 minutes: its 20 minutes after midnight count.
+    QTest::newRow("a call started at 23:40 the day before")
+        << mon << mon << none << 86400 << Rows{{"02.12.2001 23:40:00", 2400}} << qint64(1) << "0=0.333333" << 0
+        << 1200 / 3600.0 << 1.0 << qint64(1) << "03.12.2001 00:00:00" << "04.12.2001 00:00:00";
+    // Saturday excluded: the half hour after its midnight falls on the Sunday.
+    QTest::newRow("a call from an excluded day into a counted one")
+        << "08.12.2001" << "09.12.2001" << excluding({6}) << 86400 << Rows{{"08.12.2001 23:30:00", 3600}}
+        << qint64(1) << "0=0.500000" << 0 << 0.5 << 1.0 << qint64(1) << "09.12.2001 00:00:00"
+        << "10.12.2001 00:00:00";
+    // Friday to Sunday without Saturday. A runs from Friday 22:00 to Sunday 02:00; B is
+    // Friday's last hour; the three Saturday calls with A would be four at once, but
+    // Saturday is not counted; on Sunday A, C and D meet at 00:40.
+    // Friday 22 h: 3600, 23 h: 7200; Sunday 0 h: 3600 + 1800 + 600, 1 h: 3600.
+    // Quarters: Friday 23 h 2 E each; Sunday 00:30–00:45 and 00:45–01:00 900 + 900 + 300.
+    QTest::newRow("a long call across an excluded day")
+        << "07.12.2001" << "09.12.2001" << excluding({6}) << 86400
+        << Rows{{"07.12.2001 22:00:00", 28 * 3600},
+                {"07.12.2001 23:00:00", 3600},
+                {"08.12.2001 12:00:00", 600},
+                {"08.12.2001 12:05:00", 600},
+                {"08.12.2001 12:06:00", 600},
+                {"09.12.2001 00:30:00", 1800},
+                {"09.12.2001 00:40:00", 600}}
+        << qint64(2) << "0=0.833333 1=0.500000 22=0.500000 23=1.000000" << 23 << (2 + 6000 / 3600.0) / 2
+        << (2 + 2100 / 900.0) / 2 << qint64(3) << "09.12.2001 00:40:00" << "10.12.2001 00:00:00";
+    // Up to Tuesday 00:30 Tuesday has no complete hour: one counted day, and its half hour
+    // is no counted time for the peak either.
+    QTest::newRow("a day without a complete hour is not counted")
+        << mon << "04.12.2001" << none << 1800 << Rows{{"03.12.2001 10:00:00", 3600}, {"04.12.2001 00:00:00", 1800}}
+        << qint64(1) << "10=1.000000" << 10 << 1.0 << 1.0 << qint64(1) << "03.12.2001 10:00:00"
+        << "04.12.2001 00:30:00";
+    // To 10:45: the call lies in an unfinished hour; its quarter 10:00–10:15 is complete.
+    QTest::newRow("a call in the unfinished hour")
+        << mon << mon << none << 10 * 3600 + 2700 << Rows{{"03.12.2001 10:00:00", 600}} << qint64(1) << "" << -1
+        << 0.0 << 600 / 900.0 << qint64(0) << "" << "03.12.2001 10:45:00";
+}
+
+void tst_TrafficAnalysis::countedTime()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(Weekdays, excluded);
+    QFETCH(int, endSecond);
+    QFETCH(Rows, rows);
+    QFETCH(qint64, days);
+    QFETCH(QString, hours);
+    QFETCH(int, busyHour);
+    QFETCH(double, adph);
+    QFETCH(double, adpqh);
+    QFETCH(qint64, peak);
+    QFETCH(QString, peakAt);
+    QFETCH(QString, end);
+
+    const TrafficResult r = analyse(first, last, excluded, rows, {}, 0.01, endSecond);
+    QCOMPARE(r.days, days);
+    QCOMPARE(profile(r.hours), hours);
+    QCOMPARE(r.busyHour.value_or(-1), busyHour);
+    QVERIFY2(near(r.adph, adph), qPrintable(QString::number(r.adph, 'g', 17)));
+    QVERIFY2(near(r.adpqh, adpqh), qPrintable(QString::number(r.adpqh, 'g', 17)));
+    QCOMPARE(r.peakSimultaneous, peak);
+    QCOMPARE(r.peakAt ? r.peakAt->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString(), peakAt);
+    QCOMPARE(r.end.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), end);
+    // The trunk of all rows has the same figures.
+    QCOMPARE(r.trunks.size(), rows.isEmpty() ? 0 : 1);
+    QCOMPARE(r.trunks.first().peakSimultaneous, peak);
+    QCOMPARE(r.trunks.first().busyHour.value_or(-1), busyHour);
+}
+
+// ITU-T E.520: the normal load (the ADPFH while there is none) at the target, the high
+// load at 7 %; the larger. Lines from Erlang B: 1 E at 1 % 5, 5 E at 7 % 9 (B(5, 8) =
+// 0.07005), 10 E at 1 % 18, 11 E at 7 % 15, 3 E at 0.1 % 10, 4 E at 7 % 7.
+void tst_TrafficAnalysis::linesE520_data()
+{
+    QTest::addColumn<double>("adph");
+    QTest::addColumn<double>("high"); // -1: none
+    QTest::addColumn<double>("normal"); // -1: none
+    QTest::addColumn<double>("target");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("the 7 % criterion decides") << 1.0 << 5.0 << -1.0 << 0.01 << 9;
+    QTest::newRow("the normal load decides") << 9.0 << 11.0 << 10.0 << 0.01 << 18;
+    QTest::newRow("few days: the ADPFH alone") << 1.0 << -1.0 << -1.0 << 0.01 << 5;
+    QTest::newRow("a small target") << 3.0 << 4.0 << -1.0 << 0.001 << 10;
+    QTest::newRow("no traffic") << 0.0 << 0.0 << 0.0 << 0.01 << 0;
+}
+
+void tst_TrafficAnalysis::linesE520()
+{
+    QFETCH(double, adph);
+    QFETCH(double, high);
+    QFETCH(double, normal);
+    QFETCH(double, target);
+    QFETCH(int, lines);
+    TrafficFigures f;
+    f.adph = adph;
+    if (high >= 0)
+        f.highLoad = high;
+    if (normal >= 0)
+        f.normalLoad = normal;
+    QCOMPARE(Dimensioning::linesE520(f, target), lines);
+    Dimensioning::setLinesNeeded(&f, target);
+    QCOMPARE(f.linesNeededE520, lines);
+}
+
+void tst_TrafficAnalysis::offeredEstimate_data()
+{
+    QTest::addColumn<double>("carried");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("offered"); // -1: none
+    // One channel carries A / (1 + A): 0.5 of 1 E. Two carry 2 · (1 − 0.4) = 1.2 of 2 E.
+    QTest::newRow("one channel") << 0.5 << 1 << 1.0;
+    QTest::newRow("two channels") << 1.2 << 2 << 2.0;
+    QTest::newRow("nothing carried") << 0.0 << 5 << 0.0;
+    // 20 E on 2 channels carry 1.9005 E: no offered traffic below 10 × 2 carries 1.95.
+    QTest::newRow("more than any offer below 10 × channels carries") << 1.95 << 2 << -1.0;
+    QTest::newRow("no channels") << 1.0 << 0 << -1.0;
+}
+
+void tst_TrafficAnalysis::offeredEstimate()
+{
+    QFETCH(double, carried);
+    QFETCH(int, channels);
+    QFETCH(double, offered);
+    const std::optional<double> a = Dimensioning::offeredEstimate(carried, channels);
+    QCOMPARE(a.has_value(), offered >= 0);
+    if (a)
+        QVERIFY2(near(*a, offered, 1e-9), qPrintable(QString::number(*a, 'g', 17)));
+}
+
+// A trunk whose records show more at once than its channels, or more traffic, is flagged.
+void tst_TrafficAnalysis::overChannels_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("flagged");
+    const Rows three{{"03.12.2001 10:00:00", 60}, {"03.12.2001 10:00:30", 60}, {"03.12.2001 10:00:40", 60}};
+    QTest::newRow("three at once on two channels") << three << 2 << true;
+    QTest::newRow("three at once on three channels") << three << 3 << false;
+    QTest::newRow("two hours in one on one channel")
+        << Rows{{"03.12.2001 10:00:00", 3600}, {"03.12.2001 10:00:00", 3600}, {"03.12.2001 11:00:00", 60}} << 1
+        << true;
+}
+
+void tst_TrafficAnalysis::overChannels()
+{
+    QFETCH(Rows, rows);
+    QFETCH(int, channels);
+    QFETCH(bool, flagged);
+    const QString d = QStringLiteral("03.12.2001");
+    const TrafficResult r = analyse(d, d, {}, rows, {{10, channels}});
+    QCOMPARE(r.trunks.size(), 1);
+    QCOMPARE(r.trunks.first().overChannels, flagged);
+    QCOMPARE(*r.trunks.first().lossAtChannels, ErlangB::loss(r.trunks.first().busyHourErlangs, channels));
+}
+
+// The busy hour of a part of the period, from the same pass: each month of a forecast.
+void tst_TrafficAnalysis::busyHoursOfPart()
+{
+    TrafficAnalysis a(dayOf(QStringLiteral("01.11.2001")), dayOf(QStringLiteral("31.12.2001")), {});
+    // November: one hour at 10 h every day (1 E); December: two at 15 h on the 1st only.
+    for (qint64 d = dayOf(QStringLiteral("01.11.2001")); d <= dayOf(QStringLiteral("30.11.2001")); ++d)
+        a.add(d, 10 * 3600, 3600, 7, 1);
+    a.add(dayOf(QStringLiteral("01.12.2001")), 15 * 3600, 7200, 8, 1);
+    const TrafficAnalysis::BusyHours nov = a.busyHours(dayOf(QStringLiteral("01.11.2001")), dayOf(QStringLiteral("30.11.2001")));
+    QVERIFY(near(nov.all, 1));
+    QVERIFY(near(nov.trunks.at(7), 1));
+    QVERIFY(near(nov.trunks.at(8), 0));
+    const TrafficAnalysis::BusyHours dec = a.busyHours(dayOf(QStringLiteral("01.12.2001")), dayOf(QStringLiteral("31.12.2001")));
+    QVERIFY(near(dec.all, 1.0 / 31)); // 15 h and 16 h tie at 1/31
+    QVERIFY(near(dec.trunks.at(7), 0));
+    QVERIFY(near(a.result(0.01, {}).busyHourErlangs, 30.0 / 61));
 }
 
 void tst_TrafficAnalysis::highAndNormalLoad_data()
@@ -270,24 +482,34 @@ void tst_TrafficAnalysis::perTrunk()
                                     {{101, 2}, {5, 10}});
     // The whole: 10 h holds 1.25 E, 14 h 7/6 E; four occupations overlap at 10:15.
     QVERIFY(near(r.busyHourErlangs, 1.25));
-    QCOMPARE(r.busyHour, 10);
+    QCOMPARE(r.busyHour, std::optional<int>(10));
     QCOMPARE(r.peakSimultaneous, qint64(3));
     QCOMPARE(r.peakAt->time(), QTime(10, 15));
 
-    QCOMPARE(r.trunks.size(), 3);
-    const TrunkTraffic &t7 = r.trunks[0];
-    const TrunkTraffic &t101 = r.trunks[1];
-    const TrunkTraffic &tNone = r.trunks[2];
+    // Trunk 5 carried nothing, but the settings list it.
+    QCOMPARE(r.trunks.size(), 4);
+    const TrunkTraffic &t5 = r.trunks[0];
+    const TrunkTraffic &t7 = r.trunks[1];
+    const TrunkTraffic &t101 = r.trunks[2];
+    const TrunkTraffic &tNone = r.trunks[3];
+    QCOMPARE(t5.trunk, std::optional<qint64>(5));
+    QCOMPARE(t5.channels, std::optional<int>(10));
+    QCOMPARE(t5.days, qint64(1));
+    QVERIFY(!t5.busyHour && t5.busyHourErlangs == 0 && t5.peakSimultaneous == 0 && !t5.peakAt);
+    QCOMPARE(*t5.utilisationPercent, 0.0);
+    QCOMPARE(*t5.lossAtChannels, 0.0);
+    QCOMPARE(*t5.offeredEstimate, 0.0);
+    QVERIFY(!t5.overChannels);
     QCOMPARE(t7.trunk, std::optional<qint64>(7));
     QCOMPARE(t101.trunk, std::optional<qint64>(101));
     QVERIFY(!tNone.trunk.has_value());
 
-    QCOMPARE(t7.busyHour, 14);
+    QCOMPARE(t7.busyHour, std::optional<int>(14));
     QVERIFY(near(t7.busyHourErlangs, 1));
     QCOMPARE(t7.peakSimultaneous, qint64(1));
     QVERIFY(!t7.channels && !t7.utilisationPercent && !t7.lossAtChannels);
 
-    QCOMPARE(t101.busyHour, 10);
+    QCOMPARE(t101.busyHour, std::optional<int>(10));
     QVERIFY(near(t101.busyHourErlangs, 1));
     QVERIFY(near(t101.adph, 1));
     QCOMPARE(t101.peakSimultaneous, qint64(2));
@@ -298,7 +520,7 @@ void tst_TrafficAnalysis::perTrunk()
     QCOMPARE(t101.linesNeededBusyHour, 5);    // B(1, 4) = 1/65 > 0.01, B(1, 5) = 1/326
     QCOMPARE(t101.days, qint64(1));
 
-    QCOMPARE(tNone.busyHour, 10);
+    QCOMPARE(tNone.busyHour, std::optional<int>(10));
     QVERIFY(near(tNone.busyHourErlangs, 0.25));
     QVERIFY(near(tNone.hours[14], 1.0 / 6));
     QCOMPARE(tNone.peakSimultaneous, qint64(1));

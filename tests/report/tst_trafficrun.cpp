@@ -167,7 +167,12 @@ void tst_TrafficRun::sameConditionsAsTheReport_data()
 void tst_TrafficRun::sameConditionsAsTheReport()
 {
     QFETCH(ReportChoices, choices);
-    const Statement report = StatementBuilder::build(choices);
+    // The rows of every weekday from the day before: the analysis counts their part in the
+    // counted time.
+    ReportChoices selection = choices;
+    selection.firstDay -= 1;
+    selection.excluded = {};
+    const Statement report = StatementBuilder::build(selection);
     const Statement traffic = TrafficRun::statement(choices);
     const qsizetype from = report.lines.indexOf(QStringLiteral("FROM v_ats_2"));
     const qsizetype to = report.lines.indexOf(QRegularExpression(QStringLiteral("GROUP BY (hon|cdate)")));
@@ -189,7 +194,9 @@ void tst_TrafficRun::sameConditionsAsTheReport()
 }
 
 // The week of the fixture, computed by hand (seconds per day-hour, N = 6):
-// Mon 10 h: 1800 + 1800 + 1200 = 4800; Wed 23 h: 1800; Thu 0 h: 1800; Sat 23 h: 600.
+// Mon 0 h: 1800 of the Sunday call before the period; Mon 10 h: 1800 + 1800 + 1200 = 4800;
+// Wed 23 h: 1800; Thu 0 h: 1800; Sat 23 h: 600 (its Sunday part and the Sunday call fall
+// on the excluded day).
 void tst_TrafficRun::figuresOfTheSelection()
 {
     TrafficRun::Options o;
@@ -199,10 +206,10 @@ void tst_TrafficRun::figuresOfTheSelection()
     const TrafficResult &r = out.result;
     QCOMPARE(r.days, qint64(6));
     for (int h = 0; h < 24; ++h) {
-        const double expected = h == 10 ? 4800 / 3600.0 / 6 : h == 23 ? 2400 / 3600.0 / 6 : h == 0 ? 0.5 / 6 : 0;
+        const double expected = h == 10 ? 4800 / 3600.0 / 6 : h == 23 ? 2400 / 3600.0 / 6 : h == 0 ? 1.0 / 6 : 0;
         COMPARE_ERLANGS(r.hours[size_t(h)], expected);
     }
-    QCOMPARE(r.busyHour, 10);
+    QCOMPARE(r.busyHour, std::optional<int>(10));
     COMPARE_ERLANGS(r.busyHourErlangs, 4800 / 3600.0 / 6);
     // Daily peaks 4/3, 0, 0.5, 0.5, 0, 1/6.
     COMPARE_ERLANGS(r.adph, 2.5 / 6);
@@ -214,7 +221,8 @@ void tst_TrafficRun::figuresOfTheSelection()
     QVERIFY(r.recordsNotCalls);
     QCOMPARE(r.lossTarget, 0.01);
 
-    QCOMPARE(r.trunks.size(), 3);
+    // Trunk 30 carried nothing; the settings list it.
+    QCOMPARE(r.trunks.size(), 4);
     const TrunkTraffic &t10 = r.trunks[0];
     QCOMPARE(t10.trunk, std::optional<qint64>(10));
     COMPARE_ERLANGS(t10.busyHourErlangs, 1.0 / 6);
@@ -227,9 +235,13 @@ void tst_TrafficRun::figuresOfTheSelection()
     COMPARE_ERLANGS(t20.busyHourErlangs, 1200 / 3600.0 / 6);
     QCOMPARE(t20.peakSimultaneous, qint64(1));
     QVERIFY(!t20.channels);
-    const TrunkTraffic &none = r.trunks[2];
+    const TrunkTraffic &t30 = r.trunks[2];
+    QCOMPARE(t30.trunk, std::optional<qint64>(30));
+    QCOMPARE(t30.channels, std::optional<int>(5));
+    QVERIFY(!t30.busyHour && t30.peakSimultaneous == 0);
+    const TrunkTraffic &none = r.trunks[3];
     QVERIFY(!none.trunk);
-    QCOMPARE(none.busyHour, 0); // 0 h and 23 h tie
+    QCOMPARE(none.busyHour, std::optional<int>(0)); // 0 h and 23 h tie
     COMPARE_ERLANGS(none.busyHourErlangs, 0.5 / 6);
     COMPARE_ERLANGS(none.adph, 1.0 / 6);
     QCOMPARE(*none.peakAt, QDateTime(QDate(2001, 12, 5), QTime(23, 30)));
@@ -295,17 +307,25 @@ void tst_TrafficRun::earlierPeriods()
     COMPARE_ERLANGS(b.result.hours[14], 600 / 3600.0 / 6);
     QCOMPARE(b.result.trunks.size(), 1);
 
-    // A period up to now runs to the time of day; the same period 4 weeks earlier lies in
-    // the past and runs to the end of its last day, as the report would.
+    // A period up to now runs to the time of day; the same period 4 weeks earlier ends at
+    // the same clock time of its last day, so that both count the same hours.
     ReportChoices today;
     today.firstDay = DayNumber::fromDate(Clock::today()) - 6;
     today.lastDay = DayNumber::fromDate(Clock::today());
     ReportRun::complete(&today);
     QVERIFY(!today.endOfDay);
     const ReportChoices before = TrafficRun::earlier(today, 4);
-    QVERIFY(before.endOfDay);
+    QVERIFY(!before.endOfDay);
+    QCOMPARE(before.timeOfDay, QTime(10, 15, 30));
     QCOMPARE(before.dayCount, today.dayCount);
     QCOMPARE(before.excluded, today.excluded);
+    const TrafficRun::Outcome c = TrafficRun::run(connection(), before, {});
+    QVERIFY2(c.ran, qPrintable(c.error.text()));
+    QCOMPARE(c.result.end, QDateTime(QDate(2026, 11, 22), QTime(10, 15, 30)));
+    const TrafficRun::Outcome d = TrafficRun::run(connection(), today, {});
+    QVERIFY2(d.ran, qPrintable(d.error.text()));
+    QCOMPARE(d.result.end, QDateTime(QDate(2026, 12, 20), QTime(10, 15, 30)));
+    QCOMPARE(c.result.days, d.result.days);
 }
 
 void tst_TrafficRun::lossTarget()
