@@ -77,8 +77,10 @@ Statement statement(const ReportChoices &c)
     s.lines << QStringLiteral("SELECT start_time, inp, outp, trunk_number, InpCalls, OutpCalls")
             << QStringLiteral("FROM v_ats_2");
     // Every weekday from the day before: the analysis counts what falls in counted time.
+    // (On 01.01.0001 there is no day before to name.)
     ReportChoices selection = c;
-    selection.firstDay -= 1;
+    if (DayNumber::writable(DayNumber::toDate(c.firstDay - 1)))
+        selection.firstDay -= 1;
     selection.excluded = {};
     StatementBuilder::appendConditions(selection, &s);
     s.lines << QStringLiteral("ORDER BY start_time");
