@@ -35,6 +35,7 @@ public:
     // --forecast N: the N months' busy-hour traffic and its line, in place of the analysis.
     bool forecasting() const { return m_forecastMonths > 0; }
     Status parseForecast(const QCommandLineOption &option);
+    Status checkForecastMonths() const;
     Status chooseMonths();
     Status buildForecastStatement();
     Status runForecast();
@@ -63,9 +64,11 @@ Command::Status Command::parse(const QStringList &args)
     const QCommandLineOption forecast(QStringLiteral("forecast"), QString(), QStringLiteral("N"));
     if (const Status s = parseOptions(args, {loss, compare, json, forecast}))
         return s;
+    if (const Status s = parseForecast(forecast))
+        return s;
     if (const Status s = readChoices())
         return s;
-    if (const Status s = parseForecast(forecast))
+    if (const Status s = checkForecastMonths())
         return s;
     if (m_parser.isSet(loss)) {
         const std::optional<double> p = LossTarget::parse(m_parser.value(loss), LossTarget::Bare::Share);
@@ -223,14 +226,21 @@ Command::Status Command::parseForecast(const QCommandLineOption &option)
                        .arg(TrafficForecast::minMonths)
                        .arg(TrafficForecast::maxMonths)
                        .arg(quoted(text)));
-    // The months end with the last complete one before the clock's day.
+    m_forecastMonths = n;
+    return std::nullopt;
+}
+
+// The months end with the last complete one before the day of the clock, set by now.
+Command::Status Command::checkForecastMonths() const
+{
+    if (!forecasting())
+        return std::nullopt;
     const QDate today = Clock::today();
-    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-n);
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-m_forecastMonths);
     if (!first.isValid() || !DayNumber::writable(first))
         return bad(QStringLiteral("--forecast %1 counted from %2 goes back outside the dates %3")
-                       .arg(n)
+                       .arg(m_forecastMonths)
                        .arg(today.toString(QStringLiteral("dd.MM.yyyy")), writableDates()));
-    m_forecastMonths = n;
     return std::nullopt;
 }
 
