@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -283,7 +284,10 @@ Command::Status Command::writeForecastTexts()
     }
     QLocale l(QLocale::Russian, QLocale::Russia);
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    const auto erlangs = [&](double a) { return l.toString(a, 'f', 4) + QStringLiteral(" Эрл"); };
+    // Rounded first, so that a slope just below 0 is no "-0,0000".
+    const auto erlangs = [&](double a) {
+        return l.toString(std::round(a * 1e4) / 1e4 + 0.0, 'f', 4) + QStringLiteral(" Эрл");
+    };
     const TrafficForecast::Result &r = m_forecast;
     QStringList lines;
     lines << QStringLiteral("Прогноз по %1 мес. (%2 – %3), на %4 мес. вперёд, допустимые потери %5 %")

@@ -172,7 +172,7 @@ QVector<QStringList> trunkRows(const TrafficForecast::Result &r)
             exhaust = t.exhaustMonth;
         out << QStringList{trunkTitle(t.trunk), t.channels ? QString::number(*t.channels) : QStringLiteral("—"),
                            TrafficSummary::erlangs(t.months.isEmpty() ? 0.0 : t.months.constLast().busyHourErlangs),
-                           l.toString(t.fit.slope, 'f', 2), exhaust};
+                           l.toString(std::round(t.fit.slope * 100) / 100 + 0.0, 'f', 2), exhaust};
     }
     return out;
 }
