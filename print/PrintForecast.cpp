@@ -57,8 +57,11 @@ void PrintReports::setForecastData(Report &report, MemoryDataSet *trunks, const 
     }
     QString titles = QStringLiteral("Нагрузка в ЧНН, Эрл;Линия тренда;");
     int limits = 0;
+    int withChannels = 0;
     for (const TrafficForecast::Trunk &t : result.trunks) {
-        if (!t.channels || !t.trunk || limits == chartLimits)
+        if (!t.channels || !t.trunk)
+            continue;
+        if (++withChannels > chartLimits)
             continue;
         ++limits;
         titles += chartTitle(QStringLiteral("Транк %1: предел %2 кан.").arg(*t.trunk).arg(*t.channels))
@@ -90,7 +93,7 @@ void PrintReports::setForecastData(Report &report, MemoryDataSet *trunks, const 
                                       "потерях %1 %; «линий не хватит с» — первый месяц, когда нагрузка по линии "
                                       "тренда потребует больше линий, чем каналов.")
                            .arg(TrafficSummary::percent(result.lossTarget)));
-    report.setVariable(QStringLiteral("fcNote3"), limits == chartLimits && result.trunks.size() > chartLimits
+    report.setVariable(QStringLiteral("fcNote3"), withChannels > chartLimits
                                                       ? QStringLiteral("На графике — пределы первых %1 транков.")
                                                             .arg(chartLimits)
                                                       : QString());

@@ -2,8 +2,13 @@
 // `ats-report traffic --forecast N`: the real program on a small fixture, its figures
 // worked out by hand.
 #include "../common/FixtureDb.h"
+#include "../common/PreparedTexts.h"
 #include "../common/TestSupport.h"
 #include "../common/UnixOdbc.h"
+
+#include "print/PrintReports.h"
+#include "report/DayNumber.h"
+#include "report/traffic/TrafficForecast.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,6 +238,69 @@ private slots:
                  qPrintable(r.out));
     }
 
+    // The page: the measured months, the line and a limit for each trunk with channels (six
+    // at most), the trunk table with its exhaust months.
+    void printedPage_data()
+    {
+        QTest::addColumn<int>("withChannels");
+        QTest::addColumn<int>("limits");
+        QTest::newRow("two trunks with channels") << 2 << 2;
+        QTest::newRow("six: all drawn") << 6 << 6;
+        QTest::newRow("seven: six limits drawn") << 7 << 6;
+    }
+    void printedPage()
+    {
+        QFETCH(int, withChannels);
+        QFETCH(int, limits);
+        TrafficForecast::Result r;
+        for (int i = 0; i < 3; ++i)
+            r.months << TrafficForecast::Month{QDate(2025, 12, 1).addMonths(i), 1.0 + i};
+        r.fit = TrafficForecast::fit({1, 2, 3});
+        for (int k = 0; k <= withChannels; ++k) {
+            TrafficForecast::Trunk t;
+            t.trunk = 10 + k;
+            if (k < withChannels)
+                t.channels = 10 + k;
+            t.months = r.months;
+            t.fit = r.fit;
+            t.exhaustMonth = k == 0 ? QStringLiteral("2026-04") : k == 1 ? QStringLiteral("now") : QString();
+            r.trunks << t;
+        }
+        ReportChoices c;
+        c.firstDay = DayNumber::fromDate(QDate(2025, 12, 1));
+        c.lastDay = DayNumber::fromDate(QDate(2026, 2, 28));
+        c.endOfDay = true;
+        PreparedDocument doc;
+        ReportError e;
+        QVERIFY2(PrintReports::prepareForecast(c, r, QStringLiteral("ООО «Связь»"),
+                                               QDateTime(QDate(2026, 3, 15), QTime(10, 15)), &doc, &e),
+                 qPrintable(e.text()));
+        QCOMPARE(textOf(doc, QStringLiteral("Memo1")).value(0),
+                 QStringLiteral("Прогноз нагрузки по 3 мес. с 01.12.2025 по 28.02.2026"));
+        QCOMPARE(textOf(doc, QStringLiteral("Ident")),
+                 QStringList{"Компания: ООО «Связь» · Все дни недели · Нагрузка, Эрл · Сформирован 15.03.2026 10:15"});
+        const PreparedChart *chart = chartOf(doc);
+        QVERIFY(chart);
+        QCOMPARE(chart->chart.titles.size(), 2 + limits);
+        QCOMPARE(chart->chart.titles.value(2), QStringLiteral("Транк 10: предел 10 кан."));
+        QCOMPARE(chart->chart.series.value(0), (QVector<double>{1, 2, 3}));
+        QCOMPARE(chart->chart.series.value(1), (QVector<double>{1, 2, 3}));
+        // 10 channels carry 4.46 E at 1 % (the published table).
+        const QVector<double> limit = chart->chart.series.value(2);
+        QCOMPARE(limit.size(), 3);
+        QCOMPARE(std::round(limit.at(2) * 100) / 100, 4.46);
+        QCOMPARE(limit.at(0), limit.at(2));
+        QCOMPARE(chart->chart.series.size(), 2 + limits);
+        QCOMPARE(textOf(doc, QStringLiteral("Trunk1")).size(), withChannels + 1);
+        const QStringList exhaust = textOf(doc, QStringLiteral("Trunk5"));
+        QCOMPARE(exhaust.value(0), QStringLiteral("2026-04"));
+        QCOMPARE(exhaust.value(1), QStringLiteral("уже сейчас"));
+        QCOMPARE(exhaust.value(withChannels), QStringLiteral("—"));
+        QCOMPARE(textOf(doc, QStringLiteral("Notes")).join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("пределы первых 6 транков")),
+                 withChannels > 6);
+    }
+
     void badUsage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -267,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ForecastCommand)
+QTEST_MAIN(tst_ForecastCommand)
 #include "tst_forecastcommand.moc"

@@ -89,6 +89,7 @@ private slots:
     void linearGrowth();
     void exhaustMonths_data();
     void exhaustMonths();
+    void lineNotRising();
     void channelLimit();
     void json();
     void overTheDatabase_data() { addRouteRows(); }
@@ -227,6 +228,8 @@ void tst_TrafficForecast::exhaustMonths_data()
     QTest::newRow("beyond 36 months") << qint64(5) << 60 << QString();
     // 38 E (index 37) needs 51 lines, 39 E (index 38) 52: the last month of the horizon.
     QTest::newRow("the last projected month") << qint64(5) << 51 << "2029-02";
+    // 39 E fits 52 lines, 40 E (index 39) would need 53: a month after the horizon.
+    QTest::newRow("just after the horizon") << qint64(5) << 52 << QString();
 }
 
 void tst_TrafficForecast::exhaustMonths()
@@ -240,6 +243,26 @@ void tst_TrafficForecast::exhaustMonths()
     QVERIFY(t);
     QCOMPARE(t->channels, std::optional<int>(channels));
     QCOMPARE(t->exhaustMonth, exhaust);
+}
+
+// 1, 5, 1 E: a flat line at 7/3 E, above the last month. 1 E fits 5 channels at 1 %, 7/3 E
+// needs 7: no exhaust month while the line does not rise.
+void tst_TrafficForecast::lineNotRising()
+{
+    const ReportChoices c = TrafficForecast::months(company1(), 3, QDate(2026, 3, 15));
+    TrafficAnalysis a(c);
+    for (QDate d(2025, 12, 1); d <= QDate(2026, 2, 28); d = d.addDays(1)) {
+        for (int k = 0; k < (d.month() == 1 ? 5 : 1); ++k)
+            a.add(DayNumber::fromDate(d), 12 * 3600, 3600, qint64(8), 1);
+    }
+    const TrafficForecast::Result r = TrafficForecast::compute(a, c, 0.01, {{8, 5}});
+    QCOMPARE(r.trunks.size(), 1);
+    QCOMPARE(erlangsOf(r.trunks.at(0).months), (QVector<double>{1, 5, 1}));
+    COMPARE_ERLANGS(r.trunks.at(0).fit.slope, 0);
+    COMPARE_ERLANGS(r.trunks.at(0).fit.intercept, 7 / 3.0);
+    QCOMPARE(ErlangB::linesNeeded(1, 0.01), 5);
+    QCOMPARE(ErlangB::linesNeeded(7 / 3.0, 0.01), 7);
+    QVERIFY(r.trunks.at(0).exhaustMonth.isEmpty());
 }
 
 // The most traffic n channels carry within the target: B(A, n) at it, just above it.
