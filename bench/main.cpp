@@ -16,6 +16,8 @@
 //   ats-bench pair LABEL RUNS -- A... -- B...  two commands as new processes in turn, paired
 //   ats-bench traffic DB [RUNS]        the traffic analysis of 2023 against the day-by-day report
 //                                      statement of 2023, on the sqlite3 C API and through Qt SQL
+//   ats-bench forecast DB [RUNS]       the 24-month capacity forecast of 2022–2023 against one traffic
+//                                      analysis of the same 24 months, run in turn
 //
 // Every figure is the median of RUNS runs after one warm-up run.
 
@@ -39,6 +41,7 @@
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 #include "report/StatementBuilder.h"
+#include "report/traffic/TrafficForecast.h"
 #include "report/traffic/TrafficRun.h"
 
 #include "app/window/DateEdit.h"
@@ -1015,6 +1018,57 @@ int benchTraffic(const QString &file)
     return 0;
 }
 
+// The forecast of 24 months reads the months once, as one traffic analysis of them does,
+// and then takes each month's busy hour from the analysis: measured side by side with that
+// analysis, in turn, the ratio round by round.
+int benchForecast(const QString &file)
+{
+    const QString name = QStringLiteral("bench-forecast");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            fail(db.lastError().text());
+            return 1;
+        }
+        QString error;
+        if (!SqliteFunctions::registerAll(*static_cast<sqlite3 *const *>(db.driver()->handle().constData()), &error)) {
+            fail(error);
+            return 1;
+        }
+    }
+    ReportChoices company;
+    company.companyKey = qlonglong(1);
+    const ReportChoices months = TrafficForecast::months(company, 24, kToday);
+    TrafficRun::Options options;
+    options.channels = {{1, 30}, {2, 30}, {3, 30}};
+    SampleSet trafficMs, forecastMs, ratios;
+    TrafficRun::Outcome traffic;
+    TrafficForecast::Outcome forecast;
+    for (int r = 0; r <= g_runs; ++r) {
+        SampleSet t, f;
+        t.time([&] { traffic = TrafficRun::run(name, months, options); });
+        f.time([&] { forecast = TrafficForecast::run(name, months, options); });
+        if (r > 0) {
+            trafficMs.add(t.median());
+            forecastMs.add(f.median());
+            ratios.add(f.median() / t.median());
+        }
+    }
+    if (!traffic.ran || !forecast.ran) {
+        fail(traffic.ran ? forecast.error.text() : traffic.error.text());
+        return 1;
+    }
+    say("%s – %s, company 1: traffic analysis %.1f ms, forecast of its %lld months %.1f ms "
+        "(%lld trunks, %.4f E a month); forecast / analysis %.2f\n",
+        qPrintable(DayNumber::text(months.firstDay)), qPrintable(DayNumber::text(months.lastDay)),
+        trafficMs.median(), qlonglong(forecast.result.months.size()), forecastMs.median(),
+        qlonglong(forecast.result.trunks.size()), forecast.result.fit.slope, ratios.median());
+    QSqlDatabase::removeDatabase(name);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1067,6 +1121,10 @@ int main(int argc, char *argv[])
         runsAt(2);
         return benchTraffic(args.at(1));
     }
+    if (command == QLatin1String("forecast") && args.size() >= 2) {
+        runsAt(2);
+        return benchForecast(args.at(1));
+    }
     if (command == QLatin1String("pair") && args.size() >= 6) {
         runsAt(2);
         const qsizetype second = args.indexOf(QStringLiteral("--"), 4);
@@ -1075,6 +1133,7 @@ int main(int argc, char *argv[])
     }
     std::fputs("usage: ats-bench report DB LABEL [RUNS [CASE]] | floor DB [RUNS [CASE]] | plans DB | daycount DB [RUNS] | pdf OUTDIR [RUNS] | text-rows [RUNS]"
                " | print DB [RUNS] | print-window DB [PRINTS] | startup INI [RUNS] | traffic DB [RUNS]"
+               " | forecast DB [RUNS]"
                " | pair LABEL RUNS -- A... -- B...\n",
                stderr);
     return 2;

@@ -130,6 +130,9 @@ fi
     "$bench" traffic "$db1" "$RUNS"
     "$bench" traffic "$db10" "$RUNS"
     echo
+    echo "== capacity forecast of 24 months (2022-2023) against one traffic analysis of them, 10M, in turn"
+    "$bench" forecast "$db10" "$RUNS"
+    echo
     echo "== peak memory of the headless traffic command: a year and the whole file, 1M and 10M"
     for name in calls-1m calls-10m; do
         for period in "01.01.2023 31.12.2023" "01.12.2001 31.12.2023"; do

@@ -32,6 +32,9 @@ PrintReports::PrintReports(ResultQuery *result)
         if (templates[i].kind == Traffic)
             report.setDataSet(&m_trafficTrunks, QString::fromLatin1(trafficDataSetName),
                               QString::fromLatin1(trafficQueryName));
+        else if (templates[i].kind == Forecast)
+            report.setDataSet(&m_forecastTrunks, QString::fromLatin1(forecastDataSetName),
+                              QString::fromLatin1(forecastQueryName));
         else
             report.setDataSet(&frDBDataSet1, QString::fromLatin1(dataSetName), QString::fromLatin1(queryName));
         report.setScriptVariables(&scriptVariables);
@@ -61,40 +64,6 @@ const TextObject *textObject(const ReportTemplate &t, const QString &name)
     return nullptr;
 }
 
-// The identification line for the report's page, a company name too long for the line
-// shortened with "…" so that the whole line stays on one.
-QString fittedIdentification(const Report &report, const QString &company, const std::array<bool, 7> &excluded,
-                             const QString &mode, const QDateTime &made)
-{
-    const QString full = PrintReports::identification(company, excluded, mode, made);
-    const TextObject *o =
-        textObject(report.reportTemplate(), QString::fromLatin1(PrintReports::identificationObject));
-    // Fonts are measured only where there is a GUI application, as a page is laid out only there.
-    if (!o || company.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return full;
-    const TextLayout::Metrics metrics(o->font);
-    const double room = o->rect.width() - o->insetLeft;
-    if (metrics.width(full) <= room)
-        return full;
-    const auto shortened = [&](qsizetype n) {
-        // Never between the two halves of a surrogate pair.
-        if (n > 0 && company.at(n - 1).isHighSurrogate())
-            --n;
-        return PrintReports::identification(company.left(n).trimmed() + QStringLiteral("…"), excluded, mode, made);
-    };
-    // The longest start of the name that fits; one letter when none does.
-    qsizetype fits = 1;
-    qsizetype tooLong = company.size();
-    while (tooLong - fits > 1) {
-        const qsizetype n = (fits + tooLong) / 2;
-        if (metrics.width(shortened(n)) <= room)
-            fits = n;
-        else
-            tooLong = n;
-    }
-    return shortened(fits);
-}
-
 } // namespace
 
 QString PrintReports::identification(const QString &company, const std::array<bool, 7> &excluded, const QString &mode,
@@ -114,6 +83,41 @@ QString PrintReports::identification(const QString &company, const std::array<bo
     if (made.isValid())
         parts << QStringLiteral("Сформирован ") + made.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     return parts.join(QStringLiteral(" · "));
+}
+
+// The identification line for the report's page, a company name too long for the line
+// shortened with "…" so that the whole line stays on one.
+QString PrintReports::fittedIdentification(const Report &report, const QString &company,
+                                          const std::array<bool, 7> &excluded, const QString &mode,
+                                          const QDateTime &made)
+{
+    const QString full = identification(company, excluded, mode, made);
+    const TextObject *o =
+        textObject(report.reportTemplate(), QString::fromLatin1(identificationObject));
+    // Fonts are measured only where there is a GUI application, as a page is laid out only there.
+    if (!o || company.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return full;
+    const TextLayout::Metrics metrics(o->font);
+    const double room = o->rect.width() - o->insetLeft;
+    if (metrics.width(full) <= room)
+        return full;
+    const auto shortened = [&](qsizetype n) {
+        // Never between the two halves of a surrogate pair.
+        if (n > 0 && company.at(n - 1).isHighSurrogate())
+            --n;
+        return identification(company.left(n).trimmed() + QStringLiteral("…"), excluded, mode, made);
+    };
+    // The longest start of the name that fits; one letter when none does.
+    qsizetype fits = 1;
+    qsizetype tooLong = company.size();
+    while (tooLong - fits > 1) {
+        const qsizetype n = (fits + tooLong) / 2;
+        if (metrics.width(shortened(n)) <= room)
+            fits = n;
+        else
+            tooLong = n;
+    }
+    return shortened(fits);
 }
 
 void PrintReports::setVariables(Report &report, const PageTitle &t)

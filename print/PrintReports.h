@@ -25,7 +25,7 @@ class ResultQuery;
 class PrintReports
 {
 public:
-    enum Kind { HourOfDay = ReportChoices::HourOfDay, DayByDay = ReportChoices::DayByDay, Traffic };
+    enum Kind { HourOfDay = ReportChoices::HourOfDay, DayByDay = ReportChoices::DayByDay, Traffic, Forecast };
     // Which template prints which report.
     struct Template
     {
@@ -36,6 +36,7 @@ public:
         {HourOfDay, ":/templates/frReport1.xml"},
         {DayByDay, ":/templates/frReport2.xml"},
         {Traffic, ":/templates/frReport3.xml"},
+        {Forecast, ":/templates/frReport4.xml"},
     };
     // The names the templates give the result: bands walk the data set frDBDataSet1,
     // expressions read its columns as [OCIQuery2."COL"].
@@ -45,6 +46,9 @@ public:
     // read [Traffic."COL"].
     static constexpr const char *trafficDataSetName = "frTrafficTrunks";
     static constexpr const char *trafficQueryName = "Traffic";
+    // The forecast page's trunk rows: frForecastTrunks, read as [Forecast."COL"].
+    static constexpr const char *forecastDataSetName = "frForecastTrunks";
+    static constexpr const char *forecastQueryName = "Forecast";
 
     explicit PrintReports(ResultQuery *result);
 
@@ -103,8 +107,15 @@ private:
     static void setTrafficData(Report &report, MemoryDataSet *trunks, const ReportChoices &choices,
                                const TrafficResult &result, const TrafficResult *earlier, int earlierWeeks,
                                const QString &company, const QDateTime &made);
+    static void setForecastData(Report &report, MemoryDataSet *trunks, const ReportChoices &monthsChoices,
+                                const TrafficForecast::Result &result, const QString &company, const QDateTime &made);
+    // The identification line, a company name too long for the template's line shortened.
+    static QString fittedIdentification(const Report &report, const QString &company,
+                                        const std::array<bool, 7> &excluded, const QString &mode,
+                                        const QDateTime &made);
 
     MemoryDataSet m_trafficTrunks;
+    MemoryDataSet m_forecastTrunks;
     // In the order of templates.
     std::vector<Report> m_reports;
 };

@@ -52,6 +52,18 @@ bool DocumentWriters::trafficPdf(const ReportChoices &c, const TrafficResult &re
     return renderPdf(document, bytes, error);
 }
 
+bool DocumentWriters::forecastPdf(const ReportChoices &monthsChoices, const TrafficForecast::Result &result,
+                                  const QString &company, const QDateTime &made, QByteArray *bytes, QString *error)
+{
+    PreparedDocument document;
+    ReportError re;
+    if (!PrintReports::prepareForecast(monthsChoices, result, company, made, &document, &re)) {
+        *error = re.text();
+        return false;
+    }
+    return renderPdf(document, bytes, error);
+}
+
 bool DocumentWriters::asksForPdf(const QStringList &args)
 {
     return asksFor(args, {"pdf"});

@@ -10,6 +10,9 @@ class ResultQuery;
 struct FinishedReport;
 struct ReportChoices;
 struct TrafficResult;
+namespace TrafficForecast {
+struct Result;
+}
 
 // The printed documents the commands write as PDF, laid out by the print layer.
 struct DocumentWriters
@@ -21,6 +24,9 @@ struct DocumentWriters
     static bool trafficPdf(const ReportChoices &choices, const TrafficResult &result, const TrafficResult *earlier,
                            int compareWeeks, const QString &company, const QDateTime &made, QByteArray *bytes,
                            QString *error);
+    // The printed capacity forecast of `company`'s months, run at `made`.
+    static bool forecastPdf(const ReportChoices &monthsChoices, const TrafficForecast::Result &result,
+                            const QString &company, const QDateTime &made, QByteArray *bytes, QString *error);
 
     // Whether command arguments ask for a PDF.
     static bool asksForPdf(const QStringList &args);

@@ -5,11 +5,17 @@
 #include "app/headless/HeadlessCommand.h"
 #include "report/Clock.h"
 #include "report/DayNumber.h"
+#include "report/traffic/ForecastOutput.h"
 #include "report/traffic/LossTarget.h"
+#include "report/traffic/TrafficForecast.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 #include "report/traffic/TrafficSummary.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +33,18 @@ public:
     Status writeXlsx();
     Status writePdf();
 
+    // --forecast N: the N months' busy-hour traffic and its line, in place of the analysis.
+    bool forecasting() const { return m_forecastMonths > 0; }
+    Status parseForecast(const QCommandLineOption &option);
+    Status checkForecastMonths() const;
+    Status chooseMonths();
+    Status buildForecastStatement();
+    Status runForecast();
+    Status writeForecastTexts();
+    Status writeForecastCsv();
+    Status writeForecastXlsx();
+    Status writeForecastPdf();
+
 private:
     double m_loss = 0.01;
     int m_compareWeeks = 0; // 0: no comparison
@@ -35,6 +53,8 @@ private:
     TrafficResult m_result;
     std::optional<TrafficResult> m_earlier;
     QDateTime m_ranAt; // when the analysis finished, by the program's clock
+    int m_forecastMonths = 0; // 0: no forecast
+    TrafficForecast::Result m_forecast;
 };
 
 Command::Status Command::parse(const QStringList &args)
@@ -42,9 +62,14 @@ Command::Status Command::parse(const QStringList &args)
     const QCommandLineOption loss(QStringLiteral("loss"), QString(), QStringLiteral("P"));
     const QCommandLineOption compare(QStringLiteral("compare"), QString(), QStringLiteral("WHAT"));
     const QCommandLineOption json(QStringLiteral("json"));
-    if (const Status s = parseOptions(args, {loss, compare, json}))
+    const QCommandLineOption forecast(QStringLiteral("forecast"), QString(), QStringLiteral("N"));
+    if (const Status s = parseOptions(args, {loss, compare, json, forecast}))
+        return s;
+    if (const Status s = parseForecast(forecast))
         return s;
     if (const Status s = readChoices())
+        return s;
+    if (const Status s = checkForecastMonths())
         return s;
     if (m_parser.isSet(loss)) {
         const std::optional<double> p = LossTarget::parse(m_parser.value(loss), LossTarget::Bare::Share);
@@ -183,6 +208,147 @@ Command::Status Command::writePdf()
     return writeOutput(m_pdf, bytes);
 }
 
+Command::Status Command::parseForecast(const QCommandLineOption &option)
+{
+    if (!m_parser.isSet(option))
+        return std::nullopt;
+    for (const char *other : {"period", "from", "to", "compare"}) {
+        if (m_parser.isSet(QLatin1String(other)))
+            return bad(QStringLiteral("--forecast cannot be given with --%1").arg(QLatin1String(other)));
+    }
+    const QString text = m_parser.value(option);
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    const bool digits = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    });
+    if (!digits || !ok || n < TrafficForecast::minMonths || n > TrafficForecast::maxMonths)
+        return bad(QStringLiteral("--forecast must be a whole number of months from %1 to %2, not %3")
+                       .arg(TrafficForecast::minMonths)
+                       .arg(TrafficForecast::maxMonths)
+                       .arg(quoted(text)));
+    m_forecastMonths = n;
+    return std::nullopt;
+}
+
+// The months end with the last complete one before the day of the clock, set by now.
+Command::Status Command::checkForecastMonths() const
+{
+    if (!forecasting())
+        return std::nullopt;
+    const QDate today = Clock::today();
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-m_forecastMonths);
+    if (!first.isValid() || !DayNumber::writable(first))
+        return bad(QStringLiteral("--forecast %1 counted from %2 goes back outside the dates %3")
+                       .arg(m_forecastMonths)
+                       .arg(today.toString(QStringLiteral("dd.MM.yyyy")), writableDates()));
+    return std::nullopt;
+}
+
+Command::Status Command::chooseMonths()
+{
+    m_choices = TrafficForecast::months(m_choices, m_forecastMonths, Clock::today());
+    return std::nullopt;
+}
+
+Command::Status Command::buildForecastStatement()
+{
+    const Statement statement = TrafficRun::statement(m_choices);
+    if (!statement.bindError.isEmpty())
+        return refused(statement.bindError);
+    return m_sql ? printStatements({statement}) : std::nullopt;
+}
+
+Command::Status Command::runForecast()
+{
+    TrafficRun::Options options;
+    options.lossTarget = m_loss;
+    options.channels = m_settings.trunkChannels;
+    const TrafficForecast::Outcome out = TrafficForecast::run(QString(), m_choices, options);
+    if (!out.ran) {
+        m_errors.showDbError(out.error);
+        return 1;
+    }
+    m_forecast = out.result;
+    m_ranAt = Clock::now();
+    return std::nullopt;
+}
+
+Command::Status Command::writeForecastTexts()
+{
+    if (!textsToStdout())
+        return std::nullopt;
+    if (m_json) {
+        m_stdout = ForecastOutput::json(m_forecast, m_choices, m_session.companyName(m_choices.companyKey));
+        return std::nullopt;
+    }
+    QLocale l(QLocale::Russian, QLocale::Russia);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Rounded first, so that a slope just below 0 is no "-0,0000".
+    const auto erlangs = [&](double a) {
+        return l.toString(std::round(a * 1e4) / 1e4 + 0.0, 'f', 4) + QStringLiteral(" Эрл");
+    };
+    const TrafficForecast::Result &r = m_forecast;
+    QStringList lines;
+    lines << QStringLiteral("Прогноз по %1 мес. (%2 – %3), на %4 мес. вперёд, допустимые потери %5 %")
+                 .arg(r.months.size())
+                 .arg(TrafficForecast::monthText(r.months.constFirst().first),
+                      TrafficForecast::monthText(r.months.constLast().first))
+                 .arg(TrafficForecast::horizon)
+                 .arg(TrafficSummary::percent(r.lossTarget));
+    for (const TrafficForecast::Month &m : r.months)
+        lines << QStringLiteral("%1: нагрузка в часы наибольшей нагрузки %2")
+                     .arg(TrafficForecast::monthText(m.first), erlangs(m.busyHourErlangs));
+    lines << QStringLiteral("Все звонки: рост %1 в месяц, по линии тренда в первый месяц %2")
+                 .arg(erlangs(r.fit.slope), erlangs(r.fit.intercept));
+    for (const TrafficForecast::Trunk &t : r.trunks) {
+        QString line = t.trunk ? QStringLiteral("Транк %1: ").arg(*t.trunk) : QStringLiteral("Без номера транка: ");
+        line += t.channels ? QStringLiteral("каналов %1, ").arg(*t.channels) : QStringLiteral("каналов не задано, ");
+        line += QStringLiteral("рост %1 в месяц").arg(erlangs(t.fit.slope));
+        if (!t.channels)
+            ;
+        else if (t.exhaustMonth == QLatin1String("now"))
+            line += QStringLiteral(", линий не хватает уже сейчас");
+        else if (!t.exhaustMonth.isEmpty())
+            line += QStringLiteral(", линий не хватит с %1").arg(t.exhaustMonth);
+        else
+            line += QStringLiteral(", линий хватит на %1 мес.").arg(TrafficForecast::horizon);
+        lines << line;
+    }
+    lines << TrafficSummary::carriedNote();
+    setTexts(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return std::nullopt;
+}
+
+// The measured months, an empty line, the trunk table.
+Command::Status Command::writeForecastCsv()
+{
+    if (m_csv.isEmpty())
+        return std::nullopt;
+    return writeOutput(m_csv, ForecastOutput::csv(m_forecast, m_csvDialect));
+}
+
+Command::Status Command::writeForecastXlsx()
+{
+    if (m_xlsx.isEmpty())
+        return std::nullopt;
+    const QList<QPair<QString, QString>> parameters = ForecastOutput::parameters(
+        m_choices, m_session.companyName(m_choices.companyKey), m_loss, m_forecastMonths);
+    return writeXlsxBook(ForecastOutput::book(m_forecast, parameters));
+}
+
+Command::Status Command::writeForecastPdf()
+{
+    if (m_pdf.isEmpty())
+        return std::nullopt;
+    QByteArray bytes;
+    QString why;
+    if (!DocumentWriters::forecastPdf(m_choices, m_forecast, m_session.companyName(m_choices.companyKey), m_ranAt,
+                                      &bytes, &why))
+        return failed(why);
+    return writeOutput(m_pdf, bytes);
+}
+
 } // namespace
 
 QString TrafficCommand::usage()
@@ -195,6 +361,11 @@ QString TrafficCommand::usage()
             "                           or 1%; more than 0, less than 1; default 1%\n"
             "  --compare weeks|year     also the same figures 4 or 52 weeks earlier\n"
             "  --json                   the figures as one JSON object instead of the texts\n"
+            "  --forecast N             instead of the analysis, the capacity forecast: the busy-hour\n"
+            "                           traffic of the N whole months (3 to 120) before the month of\n"
+            "                           --now, its least-squares line and, for each trunk with channels,\n"
+            "                           the first month of the next 36 it runs short of lines; not with\n"
+            "                           --period, --from, --to or --compare\n"
             "  --csv FILE               also write the hour profile and the trunk table as CSV; \"-\"\n"
             "                           writes them to standard output\n"
             "  --csv-dialect rfc|excel-ru  the CSV's form: rfc (default) \",\" between fields and a decimal\n"
@@ -212,7 +383,15 @@ QString TrafficCommand::usage()
 int TrafficCommand::run(const QStringList &args)
 {
     Command c;
-    return HeadlessCommand::run<Command>(c, c.parse(args),
+    const Command::Status parsed = c.parse(args);
+    if (c.forecasting())
+        return HeadlessCommand::run<Command>(
+            c, parsed,
+            {&Command::loadSettings, &Command::warnTrunks, &Command::checkOutputs, &Command::connect,
+             &Command::chooseCompany, &Command::completeChoices, &Command::chooseMonths,
+             &Command::buildForecastStatement, &Command::runForecast, &Command::writeForecastTexts,
+             &Command::writeForecastCsv, &Command::writeForecastXlsx, &Command::writeForecastPdf});
+    return HeadlessCommand::run<Command>(c, parsed,
                                          {&Command::loadSettings, &Command::warnTrunks, &Command::checkOutputs,
                                           &Command::connect, &Command::chooseCompany, &Command::completeChoices,
                                           &Command::buildStatements, &Command::runAnalysis, &Command::writeTexts,

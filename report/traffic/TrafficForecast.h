@@ -79,6 +79,10 @@ struct Outcome
 // (empty: the program's), on the database thread.
 Outcome run(const QString &connection, const ReportChoices &monthsChoices, const TrafficRun::Options &options);
 
+// The most busy-hour traffic `channels` channels carry within the loss target: the largest
+// A with B(A, channels) ≤ lossTarget; 0 without channels. What a chart draws as a trunk's limit.
+double channelLimit(int channels, double lossTarget);
+
 // "YYYY-MM" of a month.
 QString monthText(const QDate &first);
 
