@@ -4,6 +4,7 @@
 #include "app/window/DateEdit.h"
 #include "app/window/DayHoursWindow.h"
 #include "app/window/TableSaver.h"
+#include "app/window/ForecastDialog.h"
 #include "app/window/TrafficDialog.h"
 #include "data/DatabaseThread.h"
 #include "data/ErrorDisplay.h"
@@ -395,7 +396,8 @@ void TForm1::buildControls()
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    // "Анализ нагрузки…" in the context menus of the grid and of the chart, and its shortcut.
+    // "Анализ нагрузки…" and "Прогноз нагрузки…" in the context menus of the grid and of the
+    // chart, and their shortcuts.
     m_trafficAction = new QAction(QStringLiteral("Анализ нагрузки…"), this);
     m_trafficAction->setObjectName(QStringLiteral("trafficAction"));
     m_trafficAction->setShortcut(trafficShortcut());
@@ -406,6 +408,14 @@ void TForm1::buildControls()
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
     m_contextMenu->addAction(m_trafficAction);
+    m_forecastAction = new QAction(QStringLiteral("Прогноз нагрузки…"), this);
+    m_forecastAction->setObjectName(QStringLiteral("forecastAction"));
+    m_forecastAction->setShortcut(forecastShortcut());
+    m_forecastAction->setShortcutContext(Qt::WindowShortcut);
+    m_forecastAction->setShortcutVisibleInContextMenu(true);
+    addAction(m_forecastAction);
+    connect(m_forecastAction, &QAction::triggered, this, [this] { trafficForecast(); });
+    m_contextMenu->addAction(m_forecastAction);
     // Copying and saving the table; Ctrl+C only while the grid has the focus.
     m_copyAction = new QAction(QStringLiteral("Копировать"), this);
     m_copyAction->setObjectName(QStringLiteral("copyAction"));
@@ -976,6 +986,11 @@ QKeySequence TForm1::trafficShortcut()
     return QKeySequence(Qt::CTRL | Qt::Key_L);
 }
 
+QKeySequence TForm1::forecastShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_K);
+}
+
 QKeySequence TForm1::saveShortcut()
 {
     return QKeySequence(Qt::CTRL | Qt::Key_S);
@@ -1029,6 +1044,27 @@ void TForm1::trafficAnalysis()
     m_busy = true;
     TrafficDialog dialog(m_session, m_dmc, m_errors, reports(), this);
     beginBusy(QStringLiteral("Анализ нагрузки..."));
+    const bool ran = dialog.run();
+    endBusy();
+    setStatus(0, QString());
+    setStatus(1, m_idleCount);
+    if (ran)
+        dialog.exec();
+    m_busy = false;
+}
+
+void TForm1::trafficForecast()
+{
+    if (m_busy)
+        return;
+    if (!m_session.finished()) {
+        m_errors->showInformation(QStringLiteral("Сначала сформируйте отчёт: прогноз нагрузки строится по его выбору "
+                                             "(фильтры, дни недели, компания)."));
+        return;
+    }
+    m_busy = true;
+    ForecastDialog dialog(m_session, m_dmc, m_errors, reports(), this);
+    beginBusy(QStringLiteral("Прогноз нагрузки..."));
     const bool ran = dialog.run();
     endBusy();
     setStatus(0, QString());

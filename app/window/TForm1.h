@@ -117,13 +117,17 @@ public:
     void Button6Click();
     // "Анализ нагрузки…": the traffic figures of the last report's choices in their dialog.
     void trafficAnalysis();
+    // "Прогноз нагрузки…": the capacity forecast of the last report's choices in its dialog.
+    void trafficForecast();
 
     // The report components; the window owns them. Made at their first use: the window's
     // first paint does not wait for the templates.
     PrintReports *reports() const;
-    // The action of the grid's and the chart's context menus, with its shortcut.
+    // The actions of the grid's and the chart's context menus, with their shortcuts.
     QAction *trafficAction() const { return m_trafficAction; }
     static QKeySequence trafficShortcut();
+    QAction *forecastAction() const { return m_forecastAction; }
+    static QKeySequence forecastShortcut();
     // "Копировать" (Ctrl+C in the grid) and "Сохранить таблицу…" (Ctrl+S) of the grid's menu.
     QAction *copyAction() const { return m_copyAction; }
     QAction *saveAction() const { return m_saveAction; }
@@ -191,6 +195,7 @@ private:
     // Its finished report titles the print, the saved table and the traffic analysis.
     ReportSession m_session;
     QAction *m_trafficAction = nullptr;
+    QAction *m_forecastAction = nullptr;
     QAction *m_copyAction = nullptr;
     QAction *m_saveAction = nullptr;
     QMenu *m_contextMenu = nullptr;

@@ -84,3 +84,9 @@ QString TableSaver::trafficName(const ReportChoices &choices)
     return SaveLocation::periodName(QStringLiteral("Анализ нагрузки"), DayNumber::toDate(choices.firstDay),
                                     DayNumber::toDate(choices.lastDay));
 }
+
+QString TableSaver::forecastName(const ReportChoices &monthsChoices)
+{
+    return SaveLocation::periodName(QStringLiteral("Прогноз нагрузки"), DayNumber::toDate(monthsChoices.firstDay),
+                                    DayNumber::toDate(monthsChoices.lastDay));
+}

@@ -30,10 +30,12 @@ public:
 
     // The names a saved report's files are given: the report kind as the window names it
     // and the period, "Суточный отчёт 01.12.2001–31.12.2001", "По дням 01.12.2001–31.12.2001";
-    // the traffic analysis of the same choices, "Анализ нагрузки 01.12.2001–31.12.2001".
+    // the traffic analysis of the same choices, "Анализ нагрузки 01.12.2001–31.12.2001";
+    // the forecast over the months of `monthsChoices`, "Прогноз нагрузки 01.12.2024–30.11.2026".
     // Without an extension.
     static QString reportName(const ReportChoices &choices);
     static QString trafficName(const ReportChoices &choices);
+    static QString forecastName(const ReportChoices &monthsChoices);
 
     // Writes the file of the kind of name filter `filter` (one of nameFilters()) to `file`.
     // False with the message in *error.

@@ -3,9 +3,13 @@
 
 #include "report/ChartScale.h"
 
+#include <QDate>
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QVector>
+
+#include <optional>
 
 class QChart;
 class QChartView;
@@ -37,6 +41,20 @@ public:
     virtual void layoutChart() = 0;
 };
 
+// What the forecast's chart draws: one group's measured months, its fitted line run on past
+// them, and the traffic its channels carry at the loss target.
+struct ForecastChart
+{
+    QString title;
+    QDate firstMonth;                 // the first measured month's first day
+    QVector<double> measured;         // busy-hour erlangs, one per month from firstMonth
+    double slope = 0;                 // the fitted line: intercept + slope × month index
+    double intercept = 0;
+    int projected = 0;                // months the line runs on after the measured ones
+    std::optional<double> limit;      // erlangs; none without channels
+    QString limitName;                // the limit's legend entry
+};
+
 struct ChartParts
 {
     // The scene with its view a child of owner (shown with it, or by a show() of its own
@@ -46,6 +64,9 @@ struct ChartParts
     QWidget *(*trafficView)(QWidget *parent);
     QChartView *(*asChartView)(QWidget *view);
     void (*showTraffic)(QWidget *view, const QString &title, const TrafficResult &now, const TrafficResult *before);
+    // The capacity forecast's chart: an empty view, and a forecast drawn in one.
+    QWidget *(*forecastView)(QWidget *parent);
+    void (*showForecast)(QWidget *view, const ForecastChart &chart);
 };
 
 // The charts' functions (report/charts/ChartsDrawn.cpp), which only that library, on Qt

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The charts drawn with Qt Charts: the window's chart of the result rows and the traffic
-// analysis's chart (report/charts/ChartParts.h).
+// The charts drawn with Qt Charts: the window's chart of the result rows, the traffic
+// analysis's chart and the capacity forecast's (report/charts/ChartParts.h).
 #include "report/charts/ChartParts.h"
 
 #include "report/ChartScale.h"
@@ -384,7 +384,127 @@ void showTraffic(QWidget *view, const QString &title, const TrafficResult &now, 
     delete old;
 }
 
-const ChartParts parts = {resultScene, trafficView, asChartView, showTraffic};
+QWidget *forecastView(QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+// The month labels along the bottom: every month, or every 2, 3, 6, 12 or 24, so that no
+// more than a dozen stand; from 3 months up they fall on quarters, halves, years.
+void monthLabels(QCategoryAxis *x, const QDate &firstMonth, int months)
+{
+    int step = 1;
+    for (const int s : {1, 2, 3, 6, 12, 24}) {
+        step = s;
+        if (months <= 12 * s)
+            break;
+    }
+    int from = 0;
+    if (step >= 3) {
+        const int align = std::min(step, 12);
+        while (from < months && (firstMonth.addMonths(from).month() - 1) % align != 0)
+            ++from;
+        if (step == 24 && from < months && firstMonth.addMonths(from).year() % 2 != 0 && from + 12 < months)
+            from += 12;
+    }
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = from; i < months; i += step)
+        x->append(firstMonth.addMonths(i).toString(QStringLiteral("MM.yyyy")), i);
+    x->setRange(-0.5, months - 0.5);
+}
+
+void showForecast(QWidget *view, const ForecastChart &f)
+{
+    auto *chartView = qobject_cast<QChartView *>(view);
+    if (!chartView)
+        return;
+    auto *c = new QChart;
+    QLocale locale(QLocale::Russian, QLocale::Russia);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    c->setLocale(locale);
+    c->setLocalizeNumbers(true);
+    c->setTitle(f.title);
+    c->legend()->setAlignment(Qt::AlignBottom);
+
+    const int measured = int(f.measured.size());
+    const int months = std::max(1, measured + f.projected);
+    const auto line = [&f](int i) { return f.intercept + f.slope * i; };
+    double low = 0;
+    double high = 0;
+    for (const double a : f.measured)
+        high = std::max(high, a);
+    if (measured > 0) {
+        for (const double a : {line(0), line(months - 1)}) {
+            low = std::min(low, a);
+            high = std::max(high, a);
+        }
+    }
+    if (f.limit)
+        high = std::max(high, *f.limit);
+    const ChartScale::Ticks ys = ChartScale::ticks(low, high, ChartScale::Rules{6, 0, 1e-9});
+
+    // The projected months behind the lines, so that measured and projected stand apart.
+    if (measured > 0 && f.projected > 0) {
+        auto *upper = new QLineSeries;
+        upper->append(measured - 0.5, ys.last);
+        upper->append(months - 0.5, ys.last);
+        auto *lower = new QLineSeries;
+        lower->append(measured - 0.5, ys.first);
+        lower->append(months - 0.5, ys.first);
+        auto *ahead = new QAreaSeries(upper, lower);
+        upper->setParent(ahead);
+        lower->setParent(ahead);
+        ahead->setName(QStringLiteral("Прогноз"));
+        ahead->setColor(QColor(120, 160, 230, 40));
+        ahead->setBorderColor(QColor(120, 160, 230, 140));
+        c->addSeries(ahead);
+    }
+    if (f.limit) {
+        auto *limit = new QLineSeries;
+        limit->setName(f.limitName);
+        limit->append(-0.5, *f.limit);
+        limit->append(months - 0.5, *f.limit);
+        limit->setPen(QPen(QColor(0, 110, 0), 2, Qt::DashDotLine));
+        c->addSeries(limit);
+    }
+    if (measured > 0) {
+        auto *fitted = new QLineSeries;
+        fitted->setName(QStringLiteral("Тренд"));
+        fitted->append(0, line(0));
+        fitted->append(months - 1, line(months - 1));
+        fitted->setPen(QPen(QColor(0, 70, 200), 1.5, Qt::DashLine));
+        c->addSeries(fitted);
+    }
+    auto *values = new QLineSeries;
+    values->setName(QStringLiteral("Нагрузка в ЧНН"));
+    for (int i = 0; i < measured; ++i)
+        values->append(i, f.measured.at(i));
+    values->setPen(QPen(QColor(200, 0, 0), 2));
+    values->setPointsVisible(measured <= 48);
+    c->addSeries(values);
+
+    auto *x = new QCategoryAxis;
+    monthLabels(x, f.firstMonth, months);
+    x->setTitleText(QStringLiteral("Месяц"));
+    auto *y = new QValueAxis;
+    y->setRange(ys.first, ys.last);
+    y->setTickCount(int(std::lround((ys.last - ys.first) / ys.step)) + 1);
+    y->setLabelFormat(QStringLiteral("%.2f"));
+    y->setTitleText(QStringLiteral("Эрл"));
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *s : c->series()) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    QChart *old = chartView->chart();
+    chartView->setChart(c);
+    delete old;
+}
+
+const ChartParts parts = {resultScene, trafficView, asChartView, showTraffic, forecastView, showForecast};
 
 } // namespace
 
