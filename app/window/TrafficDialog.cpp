@@ -299,6 +299,8 @@ void TrafficDialog::showFigures()
     QStringList noteLines{TrafficSummary::carriedNote()};
     if (!TrafficSummary::recordsNote(now).isEmpty())
         noteLines << TrafficSummary::recordsNote(now);
+    if (!TrafficSummary::overChannelsLegend(now).isEmpty())
+        noteLines << TrafficSummary::overChannelsLegend(now);
     if (b)
         noteLines << QStringLiteral("Для сравнения: %1, %2, дни недели совпадают.")
                          .arg(periodText(TrafficRun::earlier(m_choices, earlierWeeks())), beforeTitle);
@@ -309,6 +311,11 @@ void TrafficDialog::showFigures()
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows.at(r).size(); ++c)
             setCell(trunks, r, c, rows.at(r).at(c), c != 0 && c != 2);
+        // The mark beside the channels says why on the pointer.
+        if (now.trunks.at(r).overChannels) {
+            const QString why = TrafficSummary::overChannelsNote();
+            trunks->item(r, 1)->setToolTip(why.left(1).toUpper() + why.mid(1) + QLatin1Char('.'));
+        }
     }
     showChart(now, b);
 }
