@@ -196,7 +196,12 @@ QString TrafficCommand::usage()
             "                           1e-3 or 1%; more than 0, less than 1; default 1%\n"
             "  --compare weeks|year     also the same figures 4 or 52 weeks earlier, with the same end\n"
             "                           moment\n"
-            "  --json                   the figures as one JSON object instead of the texts\n"
+            "  --json                   the figures as one JSON object instead of the texts, with the\n"
+            "                           period {from, to, end}, the choices {company, trunk, route,\n"
+            "                           calling, called, excluded}, loss_target, adpqh_erlangs,\n"
+            "                           lines_needed_e520 and per trunk also busy_hour, peak_at, the\n"
+            "                           high and normal loads, loss_at_channels_percent, over_channels\n"
+            "                           and offered_erlangs_estimate\n"
             "  --csv FILE               also write the hour profile and the trunk table as CSV; \"-\"\n"
             "                           writes them to standard output\n"
             "  --csv-dialect rfc|excel-ru  the CSV's form: rfc (default) \",\" between fields and a decimal\n"
@@ -213,11 +218,14 @@ QString TrafficCommand::usage()
             "else the time of --now on it); only complete clock hours count, and a day without one\n"
             "is not counted. Each record occupies a line from start_time for inp + outp seconds;\n"
             "records from up to 24 hours before the first day, from excluded days or from before an\n"
-            "hour count for their part inside counted hours (a call longer than 24 hours that began\n"
-            "earlier still misses its earlier part). The busy hour is the clock hour of the largest\n"
-            "mean traffic; ADPH and ADPQH are the mean of each day's largest hour and quarter-hour.\n"
+            "hour count for their part inside counted hours. Records that began before the day\n"
+            "before the first day are not read: a call longer than 24 hours that began then misses\n"
+            "its part in the period. The busy hour is the clock hour of the largest mean traffic;\n"
+            "ADPH and ADPQH are the mean of each day's largest hour and quarter-hour.\n"
             "Lines by E.520: enough for the normal load (ADPH with fewer than 30 days) at --loss and\n"
-            "for the high load (5 busiest days) at 7 %.\n")
+            "for the high load (5 busiest days) at 7 %. A trunk whose records hold more occupations\n"
+            "at once than its channels, or above 100 % of them, is marked: records and settings\n"
+            "disagree.\n")
         + HeadlessCommand::closingUsage();
 }
 

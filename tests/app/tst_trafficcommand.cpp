@@ -606,6 +606,11 @@ private slots:
         for (const char *option : {"--loss", "--compare", "--json", "--csv", "--pdf", "--sql", "--company"})
             QVERIFY2(b.out.contains(QLatin1String(option)), option);
         QVERIFY(!b.out.contains(QLatin1String("--kind")));
+        // The rules the figures follow, and the JSON's new keys.
+        for (const char *said : {"only complete clock hours count", "24 hours before the first day",
+                                 "longer than 24 hours", "E.520", "at 7 %", "lines_needed_e520", "period {from, to, end}",
+                                 "1e-3"})
+            QVERIFY2(b.out.simplified().contains(QLatin1String(said)), said);
     }
 };
 
