@@ -214,6 +214,7 @@ void PrintReports::setTrafficData(Report &report, MemoryDataSet *trunks, const R
     report.setVariable(QStringLiteral("tfNote1"), TrafficSummary::carriedNote());
     report.setVariable(QStringLiteral("tfNote2"), TrafficSummary::recordsNote(result));
     report.setVariable(QStringLiteral("tfNote3"), period);
+    report.setVariable(QStringLiteral("tfNote4"), TrafficSummary::overChannelsLegend(result));
 
     // The trunk table, a row for each trunk.
     const QStringList titlesRow = TrafficSummary::trunkColumns();

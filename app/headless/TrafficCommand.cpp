@@ -74,8 +74,8 @@ Command::Status Command::parse(const QStringList &args)
     if (m_parser.isSet(loss)) {
         const std::optional<double> p = LossTarget::parse(m_parser.value(loss), LossTarget::Bare::Share);
         if (!p)
-            return bad(QStringLiteral("--loss must be a share between 0 and 1 such as 0.01, or a percent such as "
-                                      "1%, not %1")
+            return bad(QStringLiteral("--loss must be a share between 0 and 1 such as 0.01 or 1e-3, or a percent "
+                                      "such as 1%, not %1")
                            .arg(quoted(m_parser.value(loss))));
         m_loss = *p;
     }
@@ -150,7 +150,8 @@ Command::Status Command::writeTexts()
     if (!textsToStdout())
         return std::nullopt;
     if (m_json) {
-        m_stdout = TrafficOutput::json(m_result, m_earlier ? &*m_earlier : nullptr);
+        m_stdout = TrafficOutput::json(m_result, m_earlier ? &*m_earlier : nullptr, m_choices,
+                                       m_session.companyName(m_choices.companyKey));
         return std::nullopt;
     }
     QStringList lines = TrafficSummary::textLines(m_result);
@@ -357,10 +358,16 @@ QString TrafficCommand::usage()
                           "The traffic the selected calls carried, in erlangs, by clock hours.\n")
         + HeadlessCommand::periodUsage() + HeadlessCommand::filtersUsage()
         + QStringLiteral(
-            "  --loss P                 the share of lost calls the lines needed are counted for: 0.01\n"
-            "                           or 1%; more than 0, less than 1; default 1%\n"
-            "  --compare weeks|year     also the same figures 4 or 52 weeks earlier\n"
-            "  --json                   the figures as one JSON object instead of the texts\n"
+            "  --loss P                 the share of lost calls the lines needed are counted for: 0.01,\n"
+            "                           1e-3 or 1%; more than 0, less than 1; default 1%\n"
+            "  --compare weeks|year     also the same figures 4 or 52 weeks earlier, with the same end\n"
+            "                           moment\n"
+            "  --json                   the figures as one JSON object instead of the texts, with the\n"
+            "                           period {from, to, end}, the choices {company, trunk, route,\n"
+            "                           calling, called, excluded}, loss_target, adpqh_erlangs,\n"
+            "                           lines_needed_e520 and per trunk also busy_hour, peak_at, the\n"
+            "                           high and normal loads, loss_at_channels_percent, over_channels\n"
+            "                           and offered_erlangs_estimate\n"
             "  --forecast N             instead of the analysis, the capacity forecast: the busy-hour\n"
             "                           traffic of the N whole months (3 to 120) before the month of\n"
             "                           --now, its least-squares line and, for each trunk with channels,\n"
@@ -376,7 +383,20 @@ QString TrafficCommand::usage()
             "                           writes it to standard output\n"
             "  --pdf FILE               also write the printed traffic report as PDF; \"-\" writes it to\n"
             "                           standard output (only one of the three may go there, and then\n"
-            "                           neither the texts nor the JSON do)\n")
+            "                           neither the texts nor the JSON do)\n"
+            "Counted time: the period's days less the excluded weekdays, from 00:00 of the first day\n"
+            "to the end moment (24:00 of the last day with --end-of-day or a last day before today,\n"
+            "else the time of --now on it); only complete clock hours count, and a day without one\n"
+            "is not counted. Each record occupies a line from start_time for inp + outp seconds;\n"
+            "records from up to 24 hours before the first day, from excluded days or from before an\n"
+            "hour count for their part inside counted hours. Records that began before the day\n"
+            "before the first day are not read: a call longer than 24 hours that began then misses\n"
+            "its part in the period. The busy hour is the clock hour of the largest mean traffic;\n"
+            "ADPH and ADPQH are the mean of each day's largest hour and quarter-hour.\n"
+            "Lines by E.520: enough for the normal load (ADPH with fewer than 30 days) at --loss and\n"
+            "for the high load (5 busiest days) at 7 %. A trunk whose records hold more occupations\n"
+            "at once than its channels, or above 100 % of them, is marked: records and settings\n"
+            "disagree.\n")
         + HeadlessCommand::closingUsage();
 }
 

@@ -30,6 +30,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The comparisons offered: weeks back, so that weekdays stay aligned.
@@ -138,9 +140,11 @@ TrafficDialog::TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDispl
     const QStringList columns = TrafficSummary::trunkColumns();
     trunks->setColumnCount(int(columns.size()));
     trunks->setHorizontalHeaderLabels(columns);
-    trunks->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    trunks->horizontalHeader()->setMinimumSectionSize(60);
-    trunks->horizontalHeader()->setFixedHeight(38);
+    trunks->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    trunks->horizontalHeader()->setStretchLastSection(true);
+    trunks->horizontalHeader()->setMinimumSectionSize(40);
+    // Titles wrap at their words, up to four lines.
+    trunks->horizontalHeader()->setFixedHeight(4 * trunks->horizontalHeader()->fontMetrics().lineSpacing() + 8);
     trunks->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     layout->addWidget(trunks, 2);
 
@@ -299,6 +303,8 @@ void TrafficDialog::showFigures()
     QStringList noteLines{TrafficSummary::carriedNote()};
     if (!TrafficSummary::recordsNote(now).isEmpty())
         noteLines << TrafficSummary::recordsNote(now);
+    if (!TrafficSummary::overChannelsLegend(now).isEmpty())
+        noteLines << TrafficSummary::overChannelsLegend(now);
     if (b)
         noteLines << QStringLiteral("Для сравнения: %1, %2, дни недели совпадают.")
                          .arg(periodText(TrafficRun::earlier(m_choices, earlierWeeks())), beforeTitle);
@@ -309,6 +315,22 @@ void TrafficDialog::showFigures()
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows.at(r).size(); ++c)
             setCell(trunks, r, c, rows.at(r).at(c), c != 0 && c != 2);
+        // The mark beside the channels says why on the pointer.
+        if (now.trunks.at(r).overChannels) {
+            const QString why = TrafficSummary::overChannelsNote();
+            trunks->item(r, 1)->setToolTip(why.left(1).toUpper() + why.mid(1) + QLatin1Char('.'));
+        }
+    }
+    // Each column as wide as its cells and the longest word of its title.
+    const QFontMetrics titleFont = trunks->horizontalHeader()->fontMetrics();
+    const QFontMetrics cellFont = trunks->fontMetrics();
+    for (int c = 0; c < trunks->columnCount(); ++c) {
+        int width = 0;
+        for (int r = 0; r < trunks->rowCount(); ++r)
+            width = std::max(width, cellFont.horizontalAdvance(trunks->item(r, c)->text()) + 14);
+        for (const QString &word : trunks->horizontalHeaderItem(c)->text().split(QLatin1Char(' ')))
+            width = std::max(width, titleFont.horizontalAdvance(word) + 14);
+        trunks->setColumnWidth(c, width);
     }
     showChart(now, b);
 }

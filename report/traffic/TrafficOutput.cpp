@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/traffic/TrafficOutput.h"
 
+#include "report/DayNumber.h"
 #include "report/traffic/TrafficSummary.h"
 
 #include <QJsonArray>
@@ -22,6 +23,16 @@ QJsonValue roundedOrNull(const std::optional<double> &v)
     return v ? QJsonValue(rounded(*v)) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonValue moment(const std::optional<QDateTime> &at)
+{
+    return at ? QJsonValue(at->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue optionalInt(const std::optional<int> &v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
 QJsonObject figures(const TrafficResult &r)
 {
     QJsonObject o;
@@ -30,29 +41,41 @@ QJsonObject figures(const TrafficResult &r)
     for (const double a : r.hours)
         hours.append(rounded(a));
     o.insert(QStringLiteral("hours"), hours);
-    o.insert(QStringLiteral("busy_hour"), r.busyHour ? QJsonValue(*r.busyHour) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("busy_hour"), optionalInt(r.busyHour));
     o.insert(QStringLiteral("busy_hour_erlangs"), rounded(r.busyHourErlangs));
     o.insert(QStringLiteral("adph_erlangs"), rounded(r.adph));
+    o.insert(QStringLiteral("adpqh_erlangs"), rounded(r.adpqh));
     o.insert(QStringLiteral("high_load_erlangs"), roundedOrNull(r.highLoad));
     o.insert(QStringLiteral("normal_load_erlangs"), roundedOrNull(r.normalLoad));
     o.insert(QStringLiteral("peak_simultaneous"), r.peakSimultaneous);
     o.insert(QStringLiteral("records_not_calls"), r.recordsNotCalls);
-    o.insert(QStringLiteral("peak_at"),
-             r.peakAt ? QJsonValue(r.peakAt->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
-                      : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("peak_at"), moment(r.peakAt));
     o.insert(QStringLiteral("loss_target"), r.lossTarget);
     o.insert(QStringLiteral("lines_needed_busy_hour"), r.linesNeededBusyHour);
     o.insert(QStringLiteral("lines_needed_adph"), r.linesNeededAdph);
+    o.insert(QStringLiteral("lines_needed_e520"), r.linesNeededE520);
+    o.insert(QStringLiteral("period"), TrafficOutput::period(r.firstDay, r.lastDay, r.end));
     QJsonArray trunks;
     for (const TrunkTraffic &t : r.trunks) {
         QJsonObject j;
         j.insert(QStringLiteral("trunk"), t.trunk ? QJsonValue(*t.trunk) : QJsonValue(QJsonValue::Null));
+        j.insert(QStringLiteral("busy_hour"), optionalInt(t.busyHour));
         j.insert(QStringLiteral("busy_hour_erlangs"), rounded(t.busyHourErlangs));
         j.insert(QStringLiteral("adph_erlangs"), rounded(t.adph));
+        j.insert(QStringLiteral("adpqh_erlangs"), rounded(t.adpqh));
+        j.insert(QStringLiteral("high_load_erlangs"), roundedOrNull(t.highLoad));
+        j.insert(QStringLiteral("normal_load_erlangs"), roundedOrNull(t.normalLoad));
         j.insert(QStringLiteral("peak_simultaneous"), t.peakSimultaneous);
-        j.insert(QStringLiteral("channels"), t.channels ? QJsonValue(*t.channels) : QJsonValue(QJsonValue::Null));
+        j.insert(QStringLiteral("peak_at"), moment(t.peakAt));
+        j.insert(QStringLiteral("channels"), optionalInt(t.channels));
         j.insert(QStringLiteral("utilisation_percent"), roundedOrNull(t.utilisationPercent));
+        j.insert(QStringLiteral("loss_at_channels_percent"),
+                 roundedOrNull(t.lossAtChannels ? std::optional<double>(*t.lossAtChannels * 100) : std::nullopt));
+        j.insert(QStringLiteral("over_channels"), t.overChannels);
+        j.insert(QStringLiteral("offered_erlangs_estimate"), roundedOrNull(t.offeredEstimate));
+        j.insert(QStringLiteral("lines_needed_busy_hour"), t.linesNeededBusyHour);
         j.insert(QStringLiteral("lines_needed_adph"), t.linesNeededAdph);
+        j.insert(QStringLiteral("lines_needed_e520"), t.linesNeededE520);
         trunks.append(j);
     }
     o.insert(QStringLiteral("trunks"), trunks);
@@ -74,9 +97,40 @@ QVariant optionalValue(const std::optional<T> &v)
 
 namespace TrafficOutput {
 
-QByteArray json(const TrafficResult &result, const TrafficResult *earlier)
+QJsonObject period(qint64 firstDay, qint64 lastDay, const QDateTime &end)
+{
+    const QString day = QStringLiteral("dd.MM.yyyy");
+    QJsonObject o;
+    o.insert(QStringLiteral("from"), DayNumber::toDate(firstDay).toString(day));
+    o.insert(QStringLiteral("to"), DayNumber::toDate(lastDay).toString(day));
+    o.insert(QStringLiteral("end"), moment(end.isValid() ? std::optional<QDateTime>(end) : std::nullopt));
+    return o;
+}
+
+QJsonObject choices(const ReportChoices &c, const QString &company)
+{
+    const auto text = [](const QString &t) { return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t); };
+    static const char *const days[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    QJsonArray excluded;
+    for (std::size_t i = 0; i < c.excluded.size(); ++i) {
+        if (c.excluded[i])
+            excluded.append(QLatin1String(days[i]));
+    }
+    QJsonObject o;
+    o.insert(QStringLiteral("company"), text(company));
+    o.insert(QStringLiteral("trunk"), text(c.trunk));
+    o.insert(QStringLiteral("route"), text(c.route));
+    o.insert(QStringLiteral("calling"), text(c.calling));
+    o.insert(QStringLiteral("called"), text(c.called));
+    o.insert(QStringLiteral("excluded"), excluded);
+    return o;
+}
+
+QByteArray json(const TrafficResult &result, const TrafficResult *earlier, const ReportChoices &c,
+                const QString &company)
 {
     QJsonObject o = figures(result);
+    o.insert(QStringLiteral("choices"), choices(c, company));
     if (earlier)
         o.insert(QStringLiteral("compare"), figures(*earlier));
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -113,37 +167,16 @@ TableExport::Table trunksTable(const TrafficResult &r)
 {
     TableExport::Table t;
     t.title = QStringLiteral("По транкам");
-    t.columns = QStringList{
-        QStringLiteral("Транк"),
-        QStringLiteral("ЧНН"),
-        QStringLiteral("Нагрузка в ЧНН (Эрл)"),
-        QStringLiteral("Средний суточный пик (Эрл)"),
-        QStringLiteral("Высокая нагрузка (Эрл)"),
-        QStringLiteral("Нормальная нагрузка (Эрл)"),
-        QStringLiteral("Пик одновременных занятий"),
-        QStringLiteral("Каналов"),
-        QStringLiteral("Использование (%)"),
-        QStringLiteral("Потери при установленных каналах"),
-        QStringLiteral("Нужно линий (ЧНН)"),
-        QStringLiteral("Нужно линий (средний пик)"),
-    };
+    t.columns = TrafficSummary::trunkColumns() << QStringLiteral("Записи и настройки расходятся");
     for (int c = 0; c < t.columns.size(); ++c)
         t.kinds << TableExport::Kind::Number;
-    for (const TrunkTraffic &tr : r.trunks) {
-        t.rows << QVariantList{
-            optionalValue(tr.trunk),
-            optionalValue(tr.busyHour),
-            numberValue(tr.busyHourErlangs),
-            numberValue(tr.adph),
-            numberValue(tr.highLoad),
-            numberValue(tr.normalLoad),
-            tr.peakSimultaneous,
-            optionalValue(tr.channels),
-            numberValue(tr.utilisationPercent),
-            optionalValue(tr.lossAtChannels),
-            tr.linesNeededBusyHour,
-            tr.linesNeededAdph,
-        };
+    const QVector<QVariantList> values = TrafficSummary::trunkValues(r);
+    for (int i = 0; i < values.size(); ++i) {
+        QVariantList row;
+        for (const QVariant &v : values.at(i))
+            row << (v.typeId() == QMetaType::Double ? QVariant(rounded(v.toDouble())) : v);
+        row << (r.trunks.at(i).overChannels ? 1 : 0);
+        t.rows << row;
     }
     return t;
 }

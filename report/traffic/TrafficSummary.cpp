@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -57,20 +58,48 @@ QString peakText(const TrafficFigures &f)
     return text;
 }
 
+// "(потери 1 % при нормальной нагрузке, 7 % при высокой)": what the E.520 lines are for.
+QString e520Basis(const TrafficFigures &f, double lossTarget)
+{
+    QString basis = QStringLiteral("потери %1 % при %2").arg(TrafficSummary::percent(lossTarget),
+                                                             f.normalLoad ? QStringLiteral("нормальной нагрузке")
+                                                                          : QStringLiteral("ADPH"));
+    if (f.highLoad)
+        basis += QStringLiteral(", %1 % при высокой").arg(TrafficSummary::percent(Dimensioning::highLoadLoss));
+    return basis;
+}
+
 QString trunkLine(const TrunkTraffic &t, double lossTarget)
 {
+    const QLocale l = russian();
     QString line = t.trunk ? QStringLiteral("Транк %1: ").arg(*t.trunk) : QStringLiteral("Без номера транка: ");
-    line += QStringLiteral("час наибольшей нагрузки %1; ADPH %2; одновременных занятий до %3")
-                .arg(busyHourText(t), preciseErlangs(t.adph), peakText(t));
+    line += QStringLiteral("час наибольшей нагрузки %1; ADPH %2; ADPQH %3")
+                .arg(busyHourText(t), preciseErlangs(t.adph), preciseErlangs(t.adpqh));
+    if (t.highLoad)
+        line += QStringLiteral("; высокая нагрузка %1").arg(preciseErlangs(*t.highLoad));
+    if (t.normalLoad)
+        line += QStringLiteral("; нормальная нагрузка %1").arg(preciseErlangs(*t.normalLoad));
+    line += QStringLiteral("; одновременных занятий до %1").arg(peakText(t));
     if (t.channels) {
         line += QStringLiteral("; каналов %1, занято в час наибольшей нагрузки %2 %, потери при них %3 %")
                     .arg(*t.channels)
-                    .arg(russian().toString(t.utilisationPercent.value_or(0), 'f', 2),
-                         russian().toString(t.lossAtChannels.value_or(0) * 100, 'f', 2));
+                    .arg(l.toString(t.utilisationPercent.value_or(0), 'f', 2),
+                         l.toString(t.lossAtChannels.value_or(0) * 100, 'f', 2));
+        line += QStringLiteral("; обслужено в ЧНН %1, ").arg(preciseErlangs(t.busyHourErlangs))
+            + (t.offeredEstimate ? QStringLiteral("поступало около %1").arg(preciseErlangs(*t.offeredEstimate))
+                                 : QStringLiteral("поступающую при этих каналах не оценить"));
     }
-    line += QStringLiteral("; линий нужно при потерях %1 %: %2 (по ADPH)")
-                .arg(TrafficSummary::percent(lossTarget), linesText(t.linesNeededAdph));
+    if (t.overChannels)
+        line += QStringLiteral("; ") + TrafficSummary::overChannelsNote();
+    line += QStringLiteral("; линий нужно при потерях %1 %: %2 (по ADPH), по E.520 %3 (%4)")
+                .arg(TrafficSummary::percent(lossTarget), linesText(t.linesNeededAdph), linesText(t.linesNeededE520),
+                     e520Basis(t, lossTarget));
     return line;
+}
+
+QString optionalNumber(const std::optional<double> &v, int decimals)
+{
+    return v ? russian().toString(*v, 'f', decimals) : QStringLiteral("—");
 }
 
 } // namespace
@@ -94,8 +123,13 @@ QString erlangs(double value)
 
 QString percent(double share)
 {
-    // Up to three decimals, trailing zeros dropped: 1, 0,5, 0,125.
-    QString s = russian().toString(share * 100, 'f', 3);
+    // Three decimals, more for small values so that their first three digits show; trailing
+    // zeros dropped: 1, 0,5, 0,125, 0,0001, 0,00123.
+    const double p = share * 100;
+    int decimals = 3;
+    if (p > 0 && std::isfinite(p))
+        decimals = std::clamp(2 - int(std::floor(std::log10(p))), 3, 40);
+    QString s = russian().toString(p, 'f', decimals);
     while (s.contains(QLatin1Char(',')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char(','))))
         s.chop(1);
     return s;
@@ -148,6 +182,9 @@ QVector<Line> lines(const TrafficResult &now, const TrafficResult *earlier)
     out << number(
         QStringLiteral("Средняя дневная пиковая нагрузка (ADPH), Эрл"), now.adph,
         [](const TrafficResult &r) { return r.adph; }, [](const TrafficResult &r) { return erlangs(r.adph); });
+    out << number(
+        QStringLiteral("Средняя дневная пиковая четверть часа (ADPQH), Эрл"), now.adpqh,
+        [](const TrafficResult &r) { return r.adpqh; }, [](const TrafficResult &r) { return erlangs(r.adpqh); });
     Line high = plain(QStringLiteral("Высокая нагрузка (5 наибольших дней), Эрл"),
                       [](const TrafficResult &r) { return optionalErlangs(r.highLoad); });
     if (e && now.highLoad && e->highLoad)
@@ -171,6 +208,10 @@ QVector<Line> lines(const TrafficResult &now, const TrafficResult *earlier)
         QStringLiteral("Нужно линий для ADPH при потерях %1 %").arg(target), double(now.linesNeededAdph),
         [](const TrafficResult &r) { return double(r.linesNeededAdph); },
         [](const TrafficResult &r) { return linesText(r.linesNeededAdph); });
+    out << number(
+        QStringLiteral("Нужно линий по E.520"), double(now.linesNeededE520),
+        [](const TrafficResult &r) { return double(r.linesNeededE520); },
+        [](const TrafficResult &r) { return linesText(r.linesNeededE520); });
     return out;
 }
 
@@ -187,12 +228,33 @@ QString recordsNote(const TrafficResult &result)
                           "считает записи, а не звонки.");
 }
 
+QString overChannelsMark()
+{
+    return QStringLiteral("!");
+}
+
+QString overChannelsNote()
+{
+    return QStringLiteral("записи и настройки расходятся: занятий одновременно больше, чем каналов, "
+                          "или занято больше 100 % каналов");
+}
+
+QString overChannelsLegend(const TrafficResult &result)
+{
+    for (const TrunkTraffic &t : result.trunks) {
+        if (t.overChannels)
+            return QStringLiteral("«%1» у числа каналов: %2.").arg(overChannelsMark(), overChannelsNote());
+    }
+    return QString();
+}
+
 QStringList textLines(const TrafficResult &r)
 {
     QStringList lines{
         QStringLiteral("Дней в расчёте: %1").arg(r.days),
         QStringLiteral("Час наибольшей нагрузки: %1").arg(busyHourText(r)),
         QStringLiteral("Средняя дневная пиковая нагрузка (ADPH): %1").arg(preciseErlangs(r.adph)),
+        QStringLiteral("Средняя дневная пиковая четверть часа (ADPQH): %1").arg(preciseErlangs(r.adpqh)),
     };
     if (r.highLoad)
         lines << QStringLiteral("Высокая нагрузка (5 дней): %1").arg(preciseErlangs(*r.highLoad));
@@ -200,7 +262,8 @@ QStringList textLines(const TrafficResult &r)
         lines << QStringLiteral("Нормальная нагрузка (30 дней): %1").arg(preciseErlangs(*r.normalLoad));
     lines << QStringLiteral("Наибольшее число одновременных занятий: %1").arg(peakText(r))
           << QStringLiteral("Линий нужно при потерях %1 %: по часу наибольшей нагрузки %2, по ADPH %3")
-                 .arg(percent(r.lossTarget), linesText(r.linesNeededBusyHour), linesText(r.linesNeededAdph));
+                 .arg(percent(r.lossTarget), linesText(r.linesNeededBusyHour), linesText(r.linesNeededAdph))
+          << QStringLiteral("Нужно линий по E.520: %1 (%2)").arg(linesText(r.linesNeededE520), e520Basis(r, r.lossTarget));
     for (const TrunkTraffic &t : r.trunks)
         lines << trunkLine(t, r.lossTarget);
     return lines;
@@ -213,10 +276,42 @@ QStringList trunkColumns()
             QStringLiteral("ЧНН"),
             QStringLiteral("Нагрузка в ЧНН, Эрл"),
             QStringLiteral("ADPH, Эрл"),
+            QStringLiteral("ADPQH, Эрл"),
+            QStringLiteral("Высокая нагрузка, Эрл"),
+            QStringLiteral("Нормальная нагрузка, Эрл"),
             QStringLiteral("Занятий одновременно"),
             QStringLiteral("Использование, %"),
             QStringLiteral("Потери при этих каналах, %"),
-            QStringLiteral("Нужно линий для ЧНН")};
+            QStringLiteral("Поступающая (оценка), Эрл"),
+            QStringLiteral("Нужно линий для ЧНН"),
+            QStringLiteral("Нужно линий для ADPH"),
+            QStringLiteral("Нужно линий по E.520")};
+}
+
+QVector<QVariantList> trunkValues(const TrafficResult &result)
+{
+    const auto value = [](const auto &v) { return v ? QVariant::fromValue(*v) : QVariant(); };
+    // Lines that cannot be given (-1) are no number.
+    const auto lines = [](int n) { return n < 0 ? QVariant() : QVariant(n); };
+    QVector<QVariantList> out;
+    for (const TrunkTraffic &t : result.trunks) {
+        out << QVariantList{value(t.trunk),
+                            value(t.channels),
+                            value(t.busyHour),
+                            t.busyHourErlangs,
+                            t.adph,
+                            t.adpqh,
+                            value(t.highLoad),
+                            value(t.normalLoad),
+                            t.peakSimultaneous,
+                            value(t.utilisationPercent),
+                            t.lossAtChannels ? QVariant(*t.lossAtChannels * 100) : QVariant(),
+                            value(t.offeredEstimate),
+                            lines(t.linesNeededBusyHour),
+                            lines(t.linesNeededAdph),
+                            lines(t.linesNeededE520)};
+    }
+    return out;
 }
 
 QVector<QStringList> trunkRows(const TrafficResult &result)
@@ -224,15 +319,24 @@ QVector<QStringList> trunkRows(const TrafficResult &result)
     QVector<QStringList> out;
     const QLocale l = russian();
     for (const TrunkTraffic &t : result.trunks) {
+        QString channels = t.channels ? QString::number(*t.channels) : QStringLiteral("—");
+        if (t.overChannels)
+            channels += QLatin1Char(' ') + overChannelsMark();
         out << QStringList{t.trunk ? QString::number(*t.trunk) : QStringLiteral("без номера"),
-                           t.channels ? QString::number(*t.channels) : QStringLiteral("—"),
+                           channels,
                            busyHour(t.busyHour),
                            erlangs(t.busyHourErlangs),
                            erlangs(t.adph),
+                           erlangs(t.adpqh),
+                           optionalNumber(t.highLoad, 2),
+                           optionalNumber(t.normalLoad, 2),
                            whole(t.peakSimultaneous),
-                           t.utilisationPercent ? l.toString(*t.utilisationPercent, 'f', 1) : QStringLiteral("—"),
+                           optionalNumber(t.utilisationPercent, 1),
                            t.lossAtChannels ? l.toString(*t.lossAtChannels * 100, 'f', 2) : QStringLiteral("—"),
-                           linesText(t.linesNeededBusyHour)};
+                           optionalNumber(t.offeredEstimate, 2),
+                           linesText(t.linesNeededBusyHour),
+                           linesText(t.linesNeededAdph),
+                           linesText(t.linesNeededE520)};
     }
     return out;
 }

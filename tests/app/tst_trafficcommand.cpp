@@ -9,6 +9,7 @@
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
 
+#include "../common/DriverRoutes.h"
 #include "../common/FileChecks.h"
 #include "../common/FixtureDb.h"
 #include "../common/SmallTmpfs.h"
@@ -58,13 +59,26 @@ class tst_TrafficCommand : public QObject
         return QStringList{QStringLiteral("traffic"), QStringLiteral("--config"), m_ini} + args;
     }
 
-    // The analysis of the same choices in this process, through the core alone.
-    TrafficResult core(const ReportChoices &c, double loss) const
+    QStringList m_routes; // the routes' connections opened so far
+
+    // The analysis of the same choices in this process, through the core alone, on the
+    // program's embedded route or on `route`.
+    TrafficResult core(const ReportChoices &c, double loss, std::optional<Route> route = std::nullopt)
     {
+        QString connection = QLatin1String(kConnection);
+        if (route) {
+            connection = QStringLiteral("tst_trafficcommand-%1").arg(QLatin1String(routeName(*route)));
+            if (!m_routes.contains(connection)) {
+                QString why;
+                if (!openRoute(*route, m_fx.path(), connection, &why))
+                    qFatal("%s: %s", routeName(*route), qPrintable(why));
+                m_routes << connection;
+            }
+        }
         TrafficRun::Options o;
         o.lossTarget = loss;
         o.channels = {{10, 2}};
-        const TrafficRun::Outcome out = TrafficRun::run(QLatin1String(kConnection), c, o);
+        const TrafficRun::Outcome out = TrafficRun::run(connection, c, o);
         if (!out.ran)
             qFatal("core: %s", qPrintable(out.error.text()));
         return out.result;
@@ -102,12 +116,15 @@ private slots:
 
     void cleanupTestCase()
     {
+        for (const QString &name : std::as_const(m_routes))
+            closeRoute(name);
         QSqlDatabase::database(QLatin1String(kConnection), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(kConnection));
     }
 
     // The texts of the week, worked out by hand: 5,400 s in Monday's hour 10 and 1,200 s in
-    // Wednesday's hour 14, over 7 days.
+    // Wednesday's hour 14, over 7 days. The busiest quarter-hours: 10:30–10:45 on Monday
+    // with 2 erlangs, 14:00–14:15 on Wednesday with 1.
     void textSummary()
     {
         const Run r = runCommand(traffic(week()));
@@ -119,16 +136,27 @@ private slots:
             QStringLiteral("Дней в расчёте: 7"),
             QStringLiteral("Час наибольшей нагрузки: 10:00–11:00, 0,2143 Эрл"),
             QStringLiteral("Средняя дневная пиковая нагрузка (ADPH): 0,2619 Эрл"), // (1.5 + 1/3) / 7
+            QStringLiteral("Средняя дневная пиковая четверть часа (ADPQH): 0,4286 Эрл"), // (2 + 1) / 7
             QStringLiteral("Высокая нагрузка (5 дней): 0,3667 Эрл"),               // (1.5 + 1/3) / 5
             QStringLiteral("Наибольшее число одновременных занятий: 2 (03.12.2001 10:30:00)"),
             QStringLiteral("Линий нужно при потерях 1 %: по часу наибольшей нагрузки 3, по ADPH 3"),
-            // 0.2143 E on 2 channels: 10.71 % of them, B(E, 2) = 1.86 %.
+            // ADPH at 1 %: B(2; 0,2619) = 2,7 %, so 3; the high load at 7 %: B(2; 0,3667) = 4,7 %.
+            QStringLiteral("Нужно линий по E.520: 3 (потери 1 % при ADPH, 7 % при высокой)"),
+            // 0.2143 E on 2 channels: 10.71 % of them, B(E, 2) = 1.86 %. Offered A with
+            // A·(1 − B(2, A)) = 3/14: 25·A² + 22·A − 6 = 0, A = 0,2185. Lines at 1 %: 3;
+            // its high load of 1.5 / 5 = 0,3 E at 7 %: 2.
             QStringLiteral("Транк 10: час наибольшей нагрузки 10:00–11:00, 0,2143 Эрл; ADPH 0,2143 Эрл; "
+                           "ADPQH 0,2857 Эрл; высокая нагрузка 0,3000 Эрл; "
                            "одновременных занятий до 2 (03.12.2001 10:30:00); каналов 2, занято в час наибольшей "
-                           "нагрузки 10,71 %, потери при них 1,86 %; линий нужно при потерях 1 %: 3 (по ADPH)"),
+                           "нагрузки 10,71 %, потери при них 1,86 %; обслужено в ЧНН 0,2143 Эрл, поступало около "
+                           "0,2185 Эрл; линий нужно при потерях 1 %: 3 (по ADPH), по E.520 3 (потери 1 % при ADPH, "
+                           "7 % при высокой)"),
+            // 1/3 E on Wednesday: ADPH 1/21, ADPQH 1/7, high load 1/15; 2 lines at 1 %
+            // (B(1; 0,0476) = 4,5 %), 1 at 7 % (B(1; 0,0667) = 6,25 %).
             QStringLiteral("Транк 20: час наибольшей нагрузки 14:00–15:00, 0,0476 Эрл; ADPH 0,0476 Эрл; "
+                           "ADPQH 0,1429 Эрл; высокая нагрузка 0,0667 Эрл; "
                            "одновременных занятий до 1 (05.12.2001 14:00:00); линий нужно при потерях 1 %: 2 "
-                           "(по ADPH)"),
+                           "(по ADPH), по E.520 2 (потери 1 % при ADPH, 7 % при высокой)"),
             QStringLiteral("Это обслуженная нагрузка: она равна поступающей, только пока потери малы."),
             QStringLiteral("Одна запись считает здесь больше одного звонка: число одновременных занятий считает "
                            "записи, а не звонки."),
@@ -152,26 +180,35 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("Это обслуженная нагрузка: она равна поступающей, только пока потери малы."));
     }
 
-    // --json is the core's JSON of the same choices, every key there, for each way of
-    // choosing.
+    // --json is the core's JSON of the same choices on every route, every key there, for
+    // each way of choosing; the period and the choices it names.
     void jsonEqualsTheCore_data()
     {
+        QTest::addColumn<Route>("route");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("compareWeeks");
         QTest::addColumn<double>("loss");
-        QTest::newRow("week") << QStringList() << 0 << 0.01;
-        QTest::newRow("compare weeks") << QStringList{"--compare", "weeks"} << 4 << 0.01;
-        QTest::newRow("compare year") << QStringList{"--compare", "year"} << 52 << 0.01;
-        QTest::newRow("loss 0.2") << QStringList{"--loss", "0.2"} << 0 << 0.2;
-        QTest::newRow("trunk 20, Wednesday out") << QStringList{"--trunk", "20", "--exclude", "wed"} << 0 << 0.01;
-        QTest::newRow("holding 2") << QStringList{"--company", "АО Телеком"} << 0 << 0.01;
+        QTest::addColumn<QString>("choices"); // company|trunk|excluded
+        const auto add = [](const char *name, const QStringList &args, int weeks, double loss, const QString &choices) {
+            addRouteRows(name, [&](QTestData &d) { d << args << weeks << loss << choices; });
+        };
+        add("week", {}, 0, 0.01, QStringLiteral("ООО «Связь»||"));
+        add("compare weeks", {"--compare", "weeks"}, 4, 0.01, QStringLiteral("ООО «Связь»||"));
+        add("compare year", {"--compare", "year"}, 52, 0.01, QStringLiteral("ООО «Связь»||"));
+        add("loss 0.2", {"--loss", "0.2"}, 0, 0.2, QStringLiteral("ООО «Связь»||"));
+        add("loss 1e-6", {"--loss", "1e-6"}, 0, 0.000001, QStringLiteral("ООО «Связь»||"));
+        add("trunk 20, Wednesday out", {"--trunk", "20", "--exclude", "wed"}, 0, 0.01,
+            QStringLiteral("ООО «Связь»|20|wed"));
+        add("holding 2", {"--company", "АО Телеком"}, 0, 0.01, QStringLiteral("АО Телеком||"));
     }
 
     void jsonEqualsTheCore()
     {
+        QFETCH(Route, route);
         QFETCH(QStringList, args);
         QFETCH(int, compareWeeks);
         QFETCH(double, loss);
+        QFETCH(QString, choices);
         const Run r = runCommand(traffic(week() + args + QStringList{"--json"}));
         QCOMPARE(r.status, 0);
         QJsonParseError error;
@@ -187,17 +224,35 @@ private slots:
             c.excluded[2] = true;
         }
         ReportRun::complete(&c);
-        const TrafficResult now = core(c, loss);
+        const TrafficResult now = core(c, loss, route);
         std::optional<TrafficResult> before;
         if (compareWeeks)
-            before = core(TrafficRun::earlier(c, compareWeeks), loss);
+            before = core(TrafficRun::earlier(c, compareWeeks), loss, route);
+        const QString company = choices.section(QLatin1Char('|'), 0, 0);
         const QJsonObject expected
-            = QJsonDocument::fromJson(TrafficOutput::json(now, before ? &*before : nullptr)).object();
+            = QJsonDocument::fromJson(TrafficOutput::json(now, before ? &*before : nullptr, c, company)).object();
         QCOMPARE(o, expected);
 
-        QStringList keys{"days", "hours", "busy_hour", "busy_hour_erlangs", "adph_erlangs", "high_load_erlangs",
-                         "normal_load_erlangs", "peak_simultaneous", "peak_at", "loss_target",
-                         "lines_needed_busy_hour", "lines_needed_adph", "trunks", "records_not_calls"};
+        // The week to the end of its last day; the earlier period as many weeks before.
+        QCOMPARE(o.value("period").toObject(),
+                 (QJsonObject{{"from", "03.12.2001"}, {"to", "09.12.2001"}, {"end", "10.12.2001 00:00:00"}}));
+        if (compareWeeks == 52)
+            QCOMPARE(o.value("compare").toObject().value("period").toObject(),
+                     (QJsonObject{{"from", "04.12.2000"}, {"to", "10.12.2000"}, {"end", "11.12.2000 00:00:00"}}));
+        const QString trunk = choices.section(QLatin1Char('|'), 1, 1);
+        const QString excluded = choices.section(QLatin1Char('|'), 2, 2);
+        QCOMPARE(o.value("choices").toObject(),
+                 (QJsonObject{{"company", company},
+                              {"trunk", trunk.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trunk)},
+                              {"route", QJsonValue::Null},
+                              {"calling", QJsonValue::Null},
+                              {"called", QJsonValue::Null},
+                              {"excluded", excluded.isEmpty() ? QJsonArray() : QJsonArray{excluded}}}));
+
+        QStringList keys{"days", "hours", "busy_hour", "busy_hour_erlangs", "adph_erlangs", "adpqh_erlangs",
+                         "high_load_erlangs", "normal_load_erlangs", "peak_simultaneous", "peak_at", "loss_target",
+                         "lines_needed_busy_hour", "lines_needed_adph", "lines_needed_e520", "period", "choices",
+                         "trunks", "records_not_calls"};
         if (compareWeeks)
             keys << QStringLiteral("compare");
         keys.sort();
@@ -249,7 +304,10 @@ private slots:
         const QList<QByteArray> lines = r.out.split('\n');
         QCOMPARE(lines.at(11), QByteArray("10;0,214286\r"));
         QCOMPARE(lines.at(25), QByteArray("\r"));
-        QVERIFY(lines.at(26).startsWith(QStringLiteral("Транк;ЧНН;").toUtf8()));
+        QVERIFY(lines.at(26).startsWith(QStringLiteral("Транк;Каналов;ЧНН;").toUtf8()));
+        // Trunk 10: 2 channels, its loss at them 1,855670 % beside the utilisation of 10,7 %.
+        QVERIFY2(lines.at(27).startsWith("10;2;10;0,214286;"), lines.at(27).constData());
+        QVERIFY2(lines.at(27).contains(";10,714286;1,85567;"), lines.at(27).constData());
         QCOMPARE(lines.size(), 26 + 3 + 1);
         QVERIFY(!r.out.contains(QStringLiteral("Дней в расчёте").toUtf8()));
     }
@@ -300,9 +358,11 @@ private slots:
         QVERIFY(parts.at(1).split(QLatin1Char('\n')).contains(QStringLiteral("calling=123")));
         QCOMPARE(parts.at(3), parts.at(1) + QLatin1Char('\n'));
         QVERIFY(!parts.at(0).contains(QLatin1String("0123")));
-        // The second is the first with the dates of 52 weeks earlier.
+        // Rows from the day before the period count for their part in it. The second is the
+        // first with the dates of 52 weeks earlier.
+        QVERIFY2(parts.at(0).contains(QLatin1String("'02.12.2001'")), qPrintable(parts.at(0)));
         QString earlier = parts.at(0);
-        earlier.replace(QLatin1String("'03.12.2001'"), QLatin1String("'04.12.2000'"))
+        earlier.replace(QLatin1String("'02.12.2001'"), QLatin1String("'03.12.2000'"))
             .replace(QLatin1String("'09.12.2001 23:59:59'"), QLatin1String("'10.12.2000 23:59:59'"));
         QVERIFY(earlier != parts.at(0));
         QCOMPARE(parts.at(2), earlier);
@@ -325,10 +385,11 @@ private slots:
         QCOMPARE(sql.status, 0);
         const QStringList parts = sql.out.split(QStringLiteral("\n\n"));
         QCOMPARE(parts.size(), 4);
-        QVERIFY2(parts.at(0).contains(QLatin1String("to_date('03.12.2001','DD.MM.YYYY') AND "
+        // From the day before each period's first day.
+        QVERIFY2(parts.at(0).contains(QLatin1String("to_date('02.12.2001','DD.MM.YYYY') AND "
                                                     "to_date('09.12.2001 23:59:59','DD.MM.YYYY HH24:MI:SS')")),
                  qPrintable(parts.at(0)));
-        QVERIFY2(parts.at(2).contains(QLatin1String("to_date('05.11.2001','DD.MM.YYYY') AND "
+        QVERIFY2(parts.at(2).contains(QLatin1String("to_date('04.11.2001','DD.MM.YYYY') AND "
                                                     "to_date('11.11.2001 23:59:59','DD.MM.YYYY HH24:MI:SS')")),
                  qPrintable(parts.at(2)));
     }
@@ -348,7 +409,18 @@ private slots:
         QTest::newRow("a percent without its sign") << "5" << 0.0;
         QTest::newRow("hundred percent") << "100%" << 0.0;
         QTest::newRow("negative") << "-0.01" << 0.0;
-        QTest::newRow("exponent") << "1e-2" << 0.0;
+        QTest::newRow("exponent") << "1e-2" << 0.01;
+        QTest::newRow("capital exponent") << "1E-3" << 0.001;
+        QTest::newRow("one in a million") << "1e-6" << 0.000001;
+        QTest::newRow("exponent with a sign") << "5e+0%" << 0.05;
+        QTest::newRow("exponent of a percent") << "5e-1 %" << 0.005;
+        QTest::newRow("exponent, decimal comma") << "2,5e-2" << 0.025;
+        QTest::newRow("exponent to one") << "1e0" << 0.0;
+        QTest::newRow("exponent without digits") << "1e" << 0.0;
+        QTest::newRow("exponent alone") << "e-3" << 0.0;
+        QTest::newRow("negative with exponent") << "-1e-3" << 0.0;
+        QTest::newRow("too small for a double") << "1e-400" << 0.0;
+        QTest::newRow("too large for a double") << "1e400%" << 0.0;
         QTest::newRow("nan") << "nan" << 0.0;
         QTest::newRow("inf") << "inf" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
@@ -534,6 +606,11 @@ private slots:
         for (const char *option : {"--loss", "--compare", "--json", "--csv", "--pdf", "--sql", "--company"})
             QVERIFY2(b.out.contains(QLatin1String(option)), option);
         QVERIFY(!b.out.contains(QLatin1String("--kind")));
+        // The rules the figures follow, and the JSON's new keys.
+        for (const char *said : {"only complete clock hours count", "24 hours before the first day",
+                                 "longer than 24 hours", "E.520", "at 7 %", "lines_needed_e520", "period {from, to, end}",
+                                 "1e-3"})
+            QVERIFY2(b.out.simplified().contains(QLatin1String(said)), said);
     }
 };
 

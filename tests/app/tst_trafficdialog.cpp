@@ -2,7 +2,9 @@
 #include "app/window/DateEdit.h"
 #include "app/window/TForm1.h"
 #include "app/window/TrafficDialog.h"
+#include "data/Connector.h"
 #include "data/DatabaseThread.h"
+#include "data/Settings.h"
 #include "data/TDMC.h"
 #include "print/preview/ReportPreviewDialog.h"
 #include "report/gui/ResultChart.h"
@@ -46,8 +48,9 @@ class tst_TrafficDialog : public QObject
 
     // December 2001: on the 3rd, 4th and 5th one incoming call on trunk 10 and one outgoing
     // on trunk 20, both 12:00 to 12:30. November: one call of half an hour on the 5th and
-    // the 6th, inside the period four weeks earlier (03.11 – 03.12).
-    void start()
+    // the 6th, inside the period four weeks earlier (03.11 – 03.12). `channels`: the
+    // settings' [trunks].
+    void start(const QMap<qint64, int> &channels = {}, const QStringList &moreCalls = {})
     {
         m_form.reset();
         m_dmc.reset();
@@ -62,8 +65,20 @@ class tst_TrafficDialog : public QObject
         }
         m_fx->addCall(QStringLiteral("2001-11-05 12:00:00"), 1800, 0, 1, 10);
         m_fx->addCall(QStringLiteral("2001-11-06 12:00:00"), 1800, 0, 1, 10);
+        for (const QString &at : moreCalls)
+            m_fx->addCall(at, 600, 0, 1, 10);
+        // The window as the program shows it, on settings with these channels.
+        m_dmc = std::make_unique<TDMC>();
+        ConnectionSettings settings;
+        settings.database = m_fx->path();
+        settings.trunkChannels = channels;
+        static SqlConnector connector;
         QString why;
-        QVERIFY2(showWindow(m_fx->path(), &m_errors, &m_dmc, &m_form, &why), qPrintable(why));
+        QVERIFY2(m_dmc->load(settings, &connector, nullptr, &m_errors, &why), qPrintable(why));
+        m_form = std::make_unique<TForm1>(m_dmc.get(), &m_errors);
+        m_form->FormCreate();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_errors.shown.clear();
     }
 
@@ -132,6 +147,15 @@ class tst_TrafficDialog : public QObject
             if (t->item(r, 0) && t->item(r, 0)->text() == label)
                 return t->item(r, column) ? t->item(r, column)->text() : QString();
         return QStringLiteral("<no line %1>").arg(label);
+    }
+
+    // The trunk table's cell of the row under the column's title.
+    static QString trunkCell(TrafficDialog *d, int row, const QString &title)
+    {
+        for (int c = 0; c < d->trunks->columnCount(); ++c)
+            if (d->trunks->horizontalHeaderItem(c)->text() == title)
+                return d->trunks->item(row, c) ? d->trunks->item(row, c)->text() : QString();
+        return QStringLiteral("<no column %1>").arg(title);
     }
 
     static QAbstractSeries *series(TrafficDialog *d, const QString &name)
@@ -243,6 +267,13 @@ private slots:
             QCOMPARE(cell(s, QStringLiteral("Когда достигнуто впервые"), 1), QStringLiteral("03.12.2001 12:00:00"));
             QCOMPARE(cell(s, QStringLiteral("Нужно линий для ЧНН при потерях 1 %"), 1),
                      QString::number(expected.result.linesNeededBusyHour));
+            // Two calls at once from 12:00 to 12:15 on each of 3 days: 6 / 31 erlangs.
+            QCOMPARE(cell(s, QStringLiteral("Средняя дневная пиковая четверть часа (ADPQH), Эрл"), 1),
+                     QStringLiteral("0,19"));
+            // E.520: the normal load's 0,1 erlangs need 2 lines at 1 % (B(1; 0,1) = 9,1 %,
+            // B(2; 0,1) = 0,45 %); the high load's 0,6 erlangs 3 at 7 % (B(2; 0,6) = 10,1 %,
+            // B(3; 0,6) = 2,0 %): 3.
+            QCOMPARE(cell(s, QStringLiteral("Нужно линий по E.520"), 1), QStringLiteral("3"));
             QCOMPARE(d->result().busyHourErlangs, expected.result.busyHourErlangs);
             QCOMPARE(d->result().adph, expected.result.adph);
             QVERIFY(s->isColumnHidden(2));
@@ -252,6 +283,10 @@ private slots:
             QCOMPARE(d->trunks->item(0, 0)->text(), QStringLiteral("10"));
             QCOMPARE(d->trunks->item(1, 0)->text(), QStringLiteral("20"));
             QCOMPARE(d->trunks->item(0, 3)->text(), QStringLiteral("0,05"));
+            // Trunk 10: 0,05 erlangs of normal load, 0,3 of high load: 2 lines either way.
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Нужно линий по E.520")), QStringLiteral("2"));
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Каналов")), QStringLiteral("—"));
+            QVERIFY(!d->notes->text().contains(QStringLiteral("расходятся")));
             QVERIFY(d->chart->chart()->title().endsWith(QStringLiteral("ЧНН 12:00–13:00")));
             auto *busy = qobject_cast<QAreaSeries *>(series(d, QStringLiteral("ЧНН")));
             QVERIFY(busy);
@@ -278,14 +313,14 @@ private slots:
             QLineEdit *e = d->lossTarget;
             QCOMPARE(e->text(), QStringLiteral("1"));
             QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 1 %"), 1), QStringLiteral("2"));
-            QCOMPARE(d->trunks->item(0, 8)->text(), QStringLiteral("2"));
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Нужно линий для ЧНН")), QStringLiteral("2"));
             QTest::mouseClick(e, Qt::LeftButton);
             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(e, "0.1");
             // 0,097 erlangs: 2 lines lose 0,42 % of the calls, 3 lines 0,014 %; trunk 10's
             // 0,048 erlangs lose 0,11 % on 2 lines.
             QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 0,1 %"), 1), QStringLiteral("3"));
-            QCOMPARE(d->trunks->item(0, 8)->text(), QStringLiteral("3"));
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Нужно линий для ЧНН")), QStringLiteral("3"));
             QCOMPARE(d->runs(), 1);
             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(e, "x");
@@ -294,6 +329,14 @@ private slots:
             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(e, "10");
             QVERIFY(d->lossTargetHint->text().isEmpty());
+            // A target in the exponent's form prints with its digits: one call in a million
+            // needs 5 lines of 0,097 erlangs (B(4) = 3,3·10⁻⁶, B(5) = 6,4·10⁻⁸).
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, "1e-4");
+            QVERIFY(d->lossTargetHint->text().isEmpty());
+            QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 0,0001 %"), 1), QStringLiteral("5"));
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, "10");
             // One line loses 8,8 % of 0,097 erlangs.
             QCOMPARE(cell(d->summary, QStringLiteral("Нужно линий для ЧНН при потерях 10 %"), 1), QStringLiteral("1"));
             QCOMPARE(d->runs(), 1);
@@ -333,7 +376,8 @@ private slots:
         QTest::newRow("0") << "0" << 0.1 << "1";
         QTest::newRow("0,0 %") << "0,0 %" << 0.1 << "1";
         QTest::newRow("negative") << "-1" << 0.1 << "1";
-        QTest::newRow("exponent") << "1e1" << 0.01 << "2";
+        QTest::newRow("exponent without digits") << "1e" << 0.01 << "2";
+        QTest::newRow("exponent alone") << "e1" << 0.1 << "1";
         QTest::newRow("two commas") << "1,,5" << 0.01 << "2";
         QTest::newRow("percent sign alone") << "%" << 0.1 << "1";
     }
@@ -359,7 +403,7 @@ private slots:
                 QStringLiteral("Нужно линий для ЧНН при потерях %1 %").arg(TrafficSummary::percent(kept));
             QCOMPARE(cell(d->summary, label, 1), lines);
             // Trunk 10's 0,048 erlangs need as many.
-            QCOMPARE(d->trunks->item(0, 8)->text(), lines);
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Нужно линий для ЧНН")), lines);
             QCOMPARE(d->runs(), 1);
         });
         QCOMPARE(seen, 1);
@@ -392,6 +436,35 @@ private slots:
             QCOMPARE(d->runs(), 2);
             QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 3), QStringLiteral("+50,0 %"));
         });
+    }
+
+    // A trunk with more occupations at once than the settings give it channels: its row
+    // marks the channels and says why on the pointer, the notes explain the mark; the
+    // printed page carries the same mark.
+    void overChannelsMark()
+    {
+        start({{10, 1}, {20, 4}}, {QStringLiteral("2001-12-04 12:10:00")});
+        runDecember();
+        const int seen = withDialog([&] { openAnalysis(QStringLiteral("grid")); }, [&](TrafficDialog *d) {
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Транк")), QStringLiteral("10"));
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Каналов")), QStringLiteral("1 !"));
+            QCOMPARE(trunkCell(d, 1, QStringLiteral("Каналов")), QStringLiteral("4"));
+            QTableWidgetItem *marked = d->trunks->item(0, 1);
+            QVERIFY2(marked->toolTip().startsWith(QStringLiteral("Записи и настройки расходятся")),
+                     qPrintable(marked->toolTip()));
+            QVERIFY(d->trunks->item(1, 1)->toolTip().isEmpty());
+            QVERIFY2(d->notes->text().contains(QStringLiteral("«!» у числа каналов: записи и настройки расходятся")),
+                     qPrintable(d->notes->text()));
+            QVERIFY(d->result().trunks.at(0).overChannels);
+            // Trunk 20 on 4 channels: 1,5 erlangs over 31 days in its busy hour.
+            QCOMPARE(trunkCell(d, 1, QStringLiteral("Использование, %")), QStringLiteral("1,2"));
+            // Typing another target keeps the mark.
+            QTest::mouseClick(d->lossTarget, Qt::LeftButton);
+            QTest::keyClick(d->lossTarget, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->lossTarget, "5");
+            QCOMPARE(trunkCell(d, 0, QStringLiteral("Каналов")), QStringLiteral("1 !"));
+        });
+        QCOMPARE(seen, 1);
     }
 
     // "Печать" in the dialog opens the preview of the one-page portrait document.

@@ -376,7 +376,7 @@ private slots:
         } else {
             const QByteArray bytes = contents(path);
             QVERIFY(bytes.startsWith(QStringLiteral("\uFEFFЧас;Нагрузка (Эрл)\r\n0;0\r\n").toUtf8()));
-            QVERIFY(bytes.contains(QStringLiteral("\r\n\r\nТранк;ЧНН;").toUtf8()));
+            QVERIFY(bytes.contains(QStringLiteral("\r\n\r\nТранк;Каналов;ЧНН;").toUtf8()));
         }
     }
 

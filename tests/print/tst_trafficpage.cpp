@@ -35,6 +35,7 @@ TrafficResult figures(double busy, double adph)
     r.busyHour = 12;
     r.busyHourErlangs = busy;
     r.adph = adph;
+    r.adpqh = adph + 0.5;
     r.highLoad = adph + 0.25;
     r.normalLoad = std::nullopt;
     r.peakSimultaneous = 12;
@@ -42,6 +43,7 @@ TrafficResult figures(double busy, double adph)
     r.lossTarget = 0.01;
     r.linesNeededBusyHour = ErlangB::linesNeeded(busy, 0.01);
     r.linesNeededAdph = ErlangB::linesNeeded(adph, 0.01);
+    r.linesNeededE520 = 9;
     TrunkTraffic t;
     t.trunk = 101;
     t.channels = 30;
@@ -117,6 +119,8 @@ private slots:
         // Erlang B: 4,5 erlangs need 11 lines and 3 erlangs 8 lines for 1 % lost.
         QCOMPARE(valueOf(QStringLiteral("Нужно линий для ЧНН при потерях 1 %")), QStringLiteral("11"));
         QCOMPARE(valueOf(QStringLiteral("Нужно линий для ADPH при потерях 1 %")), QStringLiteral("8"));
+        QCOMPARE(valueOf(QStringLiteral("Средняя дневная пиковая четверть часа (ADPQH), Эрл")), QStringLiteral("3,50"));
+        QCOMPARE(valueOf(QStringLiteral("Нужно линий по E.520")), QStringLiteral("9"));
         QCOMPARE(values.first(), QStringLiteral("За период"));
 
         const QStringList earlier = textOf(doc, QStringLiteral("SumEarlier"));
@@ -193,7 +197,8 @@ private slots:
         QCOMPARE(textOf(doc, QStringLiteral("Trunk1")), (QStringList{QStringLiteral("101"), QStringLiteral("без номера")}));
         QCOMPARE(textOf(doc, QStringLiteral("Trunk2")), (QStringList{QStringLiteral("30"), QStringLiteral("—")}));
         QCOMPARE(textOf(doc, QStringLiteral("Trunk4")), (QStringList{QStringLiteral("4,50"), QStringLiteral("0,25")}));
-        QCOMPARE(textOf(doc, QStringLiteral("Trunk7")), (QStringList{QStringLiteral("15,0"), QStringLiteral("—")}));
+        QCOMPARE(textOf(doc, QStringLiteral("Trunk10")), (QStringList{QStringLiteral("15,0"), QStringLiteral("—")}));
+        QVERIFY(!textOf(doc, QStringLiteral("Notes")).join(QLatin1Char(' ')).contains(QStringLiteral("расходятся")));
         QCOMPARE(textOf(doc, QStringLiteral("TrunkHead1")), QStringList{QStringLiteral("Транк")});
 
         now.trunks.clear();
@@ -215,13 +220,28 @@ private slots:
                              qPrintable(t->object + QLatin1Char(' ') + t->text));
     }
 
+    // A trunk whose records and settings disagree: its channels carry the mark, and a note
+    // under the summary says what the mark means.
+    void overChannelsMark()
+    {
+        TrafficResult now = figures(4.5, 3);
+        now.trunks.first().overChannels = true;
+        const PreparedDocument doc = prepare(now, nullptr);
+        QCOMPARE(textOf(doc, QStringLiteral("Trunk2")), (QStringList{QStringLiteral("30 !"), QStringLiteral("—")}));
+        const QString notes = textOf(doc, QStringLiteral("Notes")).join(QLatin1Char(' '));
+        QVERIFY2(notes.contains(QStringLiteral("«!» у числа каналов: записи и настройки расходятся")), qPrintable(notes));
+        QCOMPARE(doc.pages.size(), 1);
+    }
+
     // Each trunk column's header and cells stay within their column: whole words, on the
-    // header's two lines, with room before the next column begins.
+    // header's four lines, with room before the next column begins.
     void trunkColumnsFit()
     {
         TrafficResult now = figures(4.5, 3);
         now.trunks.first().trunk = 100000;
         now.trunks.first().busyHour = 23;
+        now.trunks.first().overChannels = true;
+        now.trunks.first().channels = 1000;
         const PreparedDocument doc = prepare(now, nullptr);
         QMap<QString, QVector<const PreparedText *>> placed;
         for (const PreparedItem &i : doc.pages.first().items)
@@ -240,7 +260,7 @@ private slots:
             for (const PreparedText *t : head)
                 lines << t->text;
             QCOMPARE(lines.join(QLatin1Char(' ')), heads.at(c - 1));
-            QVERIFY2(lines.size() <= 2, qPrintable(lines.join(QLatin1Char('|'))));
+            QVERIFY2(lines.size() <= 4, qPrintable(lines.join(QLatin1Char('|'))));
             const QVector<const PreparedText *> cells = placed.value(QStringLiteral("Trunk%1").arg(c));
             QCOMPARE(cells.size(), 2);
             if (c == heads.size()) {

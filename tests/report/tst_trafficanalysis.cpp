@@ -598,18 +598,34 @@ void tst_TrafficAnalysis::json()
                                       {{101, 4}});
     const TrafficResult before = analyse(QStringLiteral("05.11.2001"), QStringLiteral("05.11.2001"), {}, {});
     const QStringList keys{
-        "adph_erlangs", "busy_hour", "busy_hour_erlangs", "days", "high_load_erlangs", "hours",
-        "lines_needed_adph", "lines_needed_busy_hour", "loss_target", "normal_load_erlangs",
+        "adph_erlangs", "adpqh_erlangs", "busy_hour", "busy_hour_erlangs", "days", "high_load_erlangs", "hours",
+        "lines_needed_adph", "lines_needed_busy_hour", "lines_needed_e520", "loss_target", "normal_load_erlangs",
         "peak_at", "peak_simultaneous", "records_not_calls", "trunks",
     };
-    const QStringList trunkKeys{"adph_erlangs", "busy_hour_erlangs", "channels", "lines_needed_adph",
-                                "peak_simultaneous", "trunk", "utilisation_percent"};
+    const QStringList trunkKeys{"adph_erlangs",
+                                "adpqh_erlangs",
+                                "busy_hour",
+                                "busy_hour_erlangs",
+                                "channels",
+                                "high_load_erlangs",
+                                "lines_needed_adph",
+                                "lines_needed_busy_hour",
+                                "lines_needed_e520",
+                                "loss_at_channels_percent",
+                                "normal_load_erlangs",
+                                "offered_erlangs_estimate",
+                                "over_channels",
+                                "peak_at",
+                                "peak_simultaneous",
+                                "trunk",
+                                "utilisation_percent"};
 
     const QByteArray text = TrafficOutput::json(now, &before);
     QJsonParseError error;
     const QJsonObject o = QJsonDocument::fromJson(text, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
-    QStringList withCompare = keys + QStringList{"compare"};
+    // Each set of figures names its period; the choices are the whole answer's.
+    QStringList withCompare = keys + QStringList{"compare", "choices", "period"};
     withCompare.sort();
     QCOMPARE(o.keys(), withCompare);
     QCOMPARE(o.value("days").toInteger(), 1);
@@ -629,6 +645,9 @@ void tst_TrafficAnalysis::json()
     QCOMPARE(o.value("loss_target").toDouble(), 0.01);
     QCOMPARE(o.value("lines_needed_busy_hour").toInt(), now.linesNeededBusyHour);
     QCOMPARE(o.value("lines_needed_adph").toInt(), now.linesNeededAdph);
+    // The quarter 10:30–10:45 holds 900 + 60 s; 0.516667 E at 1 % need 4 lines, by E.520 too.
+    QCOMPARE(o.value("adpqh_erlangs").toDouble(), 1.066667);
+    QCOMPARE(o.value("lines_needed_e520").toInt(), 4);
     // Six decimals, the shortest form: half an erlang is written as 0.5.
     QVERIFY2(text.contains("\"busy_hour_erlangs\": 0.516667,"), text.constData());
     QVERIFY2(text.contains("0.5,"), text.constData());
@@ -644,14 +663,29 @@ void tst_TrafficAnalysis::json()
     QCOMPARE(t101.value("channels").toInt(), 4);
     QCOMPARE(t101.value("utilisation_percent").toDouble(), 12.5);
     QCOMPARE(t101.value("lines_needed_adph").toInt(), ErlangB::linesNeeded(0.5, 0.01));
+    QCOMPARE(t101.value("busy_hour").toInt(), 10); // 10 h and 11 h tie
+    QCOMPARE(t101.value("adpqh_erlangs").toDouble(), 1.0);
+    QCOMPARE(t101.value("peak_at").toString(), QStringLiteral("03.12.2001 10:30:00"));
+    QCOMPARE(t101.value("loss_at_channels_percent").toDouble(), 0.157978); // B(0.5, 4) = 0.00157978
+    // A·(1 − B(4, A)) = 0.5 at A = 0.500796.
+    QCOMPARE(t101.value("offered_erlangs_estimate").toDouble(), 0.500796);
+    QCOMPARE(t101.value("over_channels"), QJsonValue(false));
+    QCOMPARE(t101.value("lines_needed_e520").toInt(), 4);
     const QJsonObject tNone = trunks.at(1).toObject();
     QCOMPARE(tNone.keys(), trunkKeys);
     QVERIFY(tNone.value("trunk").isNull());
     QVERIFY(tNone.value("channels").isNull());
     QVERIFY(tNone.value("utilisation_percent").isNull());
+    QVERIFY(tNone.value("loss_at_channels_percent").isNull());
+    QVERIFY(tNone.value("offered_erlangs_estimate").isNull());
 
     const QJsonObject c = o.value("compare").toObject();
-    QCOMPARE(c.keys(), keys);
+    QStringList compareKeys = keys + QStringList{"period"};
+    compareKeys.sort();
+    QCOMPARE(c.keys(), compareKeys);
+    QCOMPARE(c.value("period").toObject().value("from").toString(), QStringLiteral("05.11.2001"));
+    QCOMPARE(c.value("period").toObject().value("end").toString(), QStringLiteral("06.11.2001 00:00:00"));
+    QVERIFY(c.value("busy_hour").isNull()); // no traffic
     QVERIFY(c.value("peak_at").isNull());
     QCOMPARE(c.value("peak_simultaneous").toInteger(), 0);
     QCOMPARE(c.value("trunks").toArray().size(), 0);
@@ -660,7 +694,9 @@ void tst_TrafficAnalysis::json()
     // Without an earlier period there is no "compare"; five days give a high load.
     const TrafficResult week = analyse(QStringLiteral("03.12.2001"), QStringLiteral("07.12.2001"), {}, rows);
     const QJsonObject w = QJsonDocument::fromJson(TrafficOutput::json(week)).object();
-    QCOMPARE(w.keys(), keys);
+    QStringList whole = keys + QStringList{"choices", "period"};
+    whole.sort();
+    QCOMPARE(w.keys(), whole);
     QCOMPARE(w.value("high_load_erlangs").toDouble(), 0.103333); // 0.516667 / 5
     QVERIFY(w.value("normal_load_erlangs").isNull());
 }
@@ -680,12 +716,12 @@ void tst_TrafficAnalysis::csv()
 
     const QList<QByteArray> trunks = TrafficOutput::trunksCsv(r).split('\n');
     QCOMPARE(trunks.size(), 4);
-    QVERIFY(trunks.at(0).startsWith(QStringLiteral("Транк,ЧНН,Нагрузка в ЧНН (Эрл),").toUtf8()));
-    QCOMPARE(trunks.at(0).count(','), 11);
-    // Trunk, hour, busy hour, ADPH, high, normal, peak, channels, %, loss, lines ×2.
-    QCOMPARE(trunks.at(1), QByteArray("101,10,0.5,0.5,,,1,4,12.5,")
-                               + QString::number(ErlangB::loss(0.5, 4), 'g', 15).toUtf8() + ",4,4\r");
-    QCOMPARE(trunks.at(2), QByteArray(",10,0.016667,0.016667,,,1,,,,2,2\r"));
+    QVERIFY(trunks.at(0).startsWith(QStringLiteral("Транк,Каналов,ЧНН,Нагрузка в ЧНН, Эрл,").toUtf8())
+            || trunks.at(0).startsWith(QStringLiteral("Транк,Каналов,ЧНН,\"Нагрузка в ЧНН, Эрл\",").toUtf8()));
+    // Trunk, channels, hour, busy hour, ADPH, ADPQH, high, normal, peak, utilisation %,
+    // loss %, offered, lines by the busy hour, by ADPH, by E.520, the flag.
+    QCOMPARE(trunks.at(1), QByteArray("101,4,10,0.5,0.5,1,,,1,12.5,0.157978,0.500796,4,4,4,0\r"));
+    QCOMPARE(trunks.at(2), QByteArray(",,10,0.016667,0.016667,0.066667,,,1,,,,2,2,2,0\r"));
 }
 
 QTEST_APPLESS_MAIN(tst_TrafficAnalysis)
