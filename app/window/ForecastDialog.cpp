@@ -288,7 +288,7 @@ void ForecastDialog::showFigures()
     {
         const QSignalBlocker block(shown);
         shown->clear();
-        shown->addItem(QStringLiteral("Все вызовы"), QStringLiteral("all"));
+        shown->addItem(QStringLiteral("Все звонки"), QStringLiteral("all"));
         for (const TrafficForecast::Trunk &t : m_result.trunks) {
             const QString limit = t.channels ? channelsText(*t.channels) : QStringLiteral("каналы не заданы");
             shown->addItem(QStringLiteral("%1 (%2)").arg(trunkName(t), limit),
@@ -310,7 +310,7 @@ void ForecastDialog::showChart()
     const int index = shown->currentIndex();
     const QVector<TrafficForecast::Month> *months = &m_result.months;
     TrafficForecast::Fit fit = m_result.fit;
-    f.title = QStringLiteral("Нагрузка в ЧНН по месяцам, Эрл: все вызовы");
+    f.title = QStringLiteral("Нагрузка в ЧНН по месяцам, Эрл: все звонки");
     if (index >= 1 && index - 1 < m_result.trunks.size()) {
         const TrafficForecast::Trunk &t = m_result.trunks.at(index - 1);
         months = &t.months;

@@ -172,7 +172,9 @@ QVector<QStringList> trunkRows(const TrafficForecast::Result &r)
             exhaust = t.exhaustMonth;
         out << QStringList{trunkTitle(t.trunk), t.channels ? QString::number(*t.channels) : QStringLiteral("—"),
                            TrafficSummary::erlangs(t.months.isEmpty() ? 0.0 : t.months.constLast().busyHourErlangs),
-                           l.toString(std::round(t.fit.slope * 100) / 100 + 0.0, 'f', 2), exhaust};
+                           // Four decimals, as the command's texts: a trunk may run out at a
+                           // growth of a few thousandths of an erlang a month.
+                           l.toString(std::round(t.fit.slope * 1e4) / 1e4 + 0.0, 'f', 4), exhaust};
     }
     return out;
 }

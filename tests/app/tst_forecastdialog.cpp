@@ -252,7 +252,7 @@ private slots:
             QCOMPARE(cell(t, QStringLiteral("20"), QStringLiteral("Каналов")), QStringLiteral("5"));
 
             // All calls on the chart: the 24 months and the line over 24 + 36 months.
-            QCOMPARE(d->shown->currentText(), QStringLiteral("Все вызовы"));
+            QCOMPARE(d->shown->currentText(), QStringLiteral("Все звонки"));
             QLineSeries *measured = line(d, QStringLiteral("Нагрузка в ЧНН"));
             QVERIFY(measured);
             QCOMPARE(measured->count(), 24);

@@ -207,9 +207,9 @@ void tst_TrafficForecast::linearGrowth()
     // The window's and the page's trunk table.
     const QVector<QStringList> rows = ForecastOutput::trunkRows(r);
     QCOMPARE(rows.size(), 4);
-    QCOMPARE(rows.at(0), (QStringList{"5", "10", "3,00", "1,00", "2026-04"}));
-    QCOMPARE(rows.at(1), (QStringList{"6", "—", "1,00", "0,00", "—"}));
-    QCOMPARE(rows.at(2), (QStringList{"7", "4", "0,00", "0,00", "не в ближайшие 36 мес."}));
+    QCOMPARE(rows.at(0), (QStringList{"5", "10", "3,00", "1,0000", "2026-04"}));
+    QCOMPARE(rows.at(1), (QStringList{"6", "—", "1,00", "0,0000", "—"}));
+    QCOMPARE(rows.at(2), (QStringList{"7", "4", "0,00", "0,0000", "не в ближайшие 36 мес."}));
     QCOMPARE(rows.at(3).at(0), QStringLiteral("без номера"));
 }
 
