@@ -165,13 +165,18 @@ void TrafficAnalysis::add(const QDateTime &start, double seconds, std::optional<
 void TrafficAnalysis::add(qint64 startDay, int startSecond, double seconds, std::optional<qint64> trunk,
                           qint64 calls)
 {
-    if (calls > 1)
-        m_recordsNotCalls = true;
-    if (!(seconds > 0) || !std::isfinite(seconds))
-        return;
     const double t0 = double(startDay - m_firstDay) * kDay + startSecond;
-    const double t1 = t0 + seconds;
-    if (t1 <= 0 || t0 >= m_end)
+    const bool occupies = seconds > 0 && std::isfinite(seconds);
+    const double t1 = occupies ? t0 + seconds : t0;
+    // The rows read but not counted (the day before, an excluded day) say nothing of the
+    // figures: only a row of the counted days, or one reaching into counted time, does.
+    if (calls > 1) {
+        const qint64 day = startDay - m_firstDay;
+        const std::optional<std::pair<double, double>> part = countedFrom(t0);
+        if ((t0 >= 0 && t0 < m_end && counted(day)) || (part && part->first < t1))
+            m_recordsNotCalls = true;
+    }
+    if (!occupies || t1 <= 0 || t0 >= m_end)
         return;
     addTo(&m_all, t0, t1);
     if (!m_lastTrunk || m_lastTrunkNumber != trunk) {

@@ -537,6 +537,14 @@ void tst_TrafficAnalysis::recordsNotCalls()
     QCOMPARE(analyse(d, d, {}, Rows{{"03.12.2001 10:00:00", 60, 1, 1}, {"03.12.2001 11:00:00", 0, 1, 2}})
                  .recordsNotCalls,
              true);
+    // Rows read only for their part in counted time: the day before and an excluded day
+    // (Sunday 02.12.2001) say nothing unless they reach into it.
+    const QString sun = QStringLiteral("02.12.2001");
+    const std::array<bool, 7> sunday = excluding({7});
+    QCOMPARE(analyse(d, d, {}, Rows{{"02.12.2001 10:00:00", 60, 1, 2}}).recordsNotCalls, false);
+    QCOMPARE(analyse(d, d, {}, Rows{{"02.12.2001 23:59:00", 120, 1, 2}}).recordsNotCalls, true);
+    QCOMPARE(analyse(sun, d, sunday, Rows{{"02.12.2001 12:00:00", 0, 1, 2}}).recordsNotCalls, false);
+    QCOMPARE(analyse(sun, d, sunday, Rows{{"03.12.2001 12:00:00", 0, 1, 2}}).recordsNotCalls, true);
 }
 
 void tst_TrafficAnalysis::erlangB_data()
