@@ -16,6 +16,7 @@ public:
     static Kind kindOf(const QString &path);
 
     // The bytes of `path` when it is a regular file. False otherwise, with its kind, and
-    // for a regular file that could not be read errno's value in *errorNumber.
+    // for a regular file that could not be read the system's error number (SystemError) in
+    // *errorNumber.
     static bool read(const QString &path, QByteArray *bytes, Kind *kind, int *errorNumber);
 };

@@ -3,18 +3,14 @@
 
 #include "data/LocalPath.h"
 #include "data/OutputFile.h"
+#include "data/RegularFile.h"
+#include "data/platform/OwnFile.h"
 #include "data/platform/UserFolders.h"
 
 #include <QDir>
 #include <QList>
 #include <QPair>
 #include <QStandardPaths>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,40 +37,10 @@ QByteArray escaped(const QByteArray &value)
     return out;
 }
 
-// The file's bytes when it is a regular file of this user, not reached through a link.
-QByteArray readOwn(const QString &file)
-{
-    const int fd = ::open(LocalPath::toBytes(file).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return QByteArray();
-    struct stat st;
-    QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size <= maxSize) {
-        bytes.resize(maxSize + 1);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                got = 0;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got > maxSize ? 0 : got);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 Entries entries()
 {
     Entries out;
-    const QList<QByteArray> lines = readOwn(StateFile::path()).split('\n');
+    const QList<QByteArray> lines = OwnFile::read(StateFile::path(), maxSize).split('\n');
     for (const QByteArray &line : lines) {
         const int eq = line.indexOf('=');
         if (eq <= 0 || line.startsWith('#'))
@@ -97,8 +63,7 @@ bool isKey(const QByteArray &key)
 
 bool isFolder(const QString &path)
 {
-    struct stat st;
-    return !path.isEmpty() && ::stat(LocalPath::toBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return RegularFile::kindOf(path) == RegularFile::Kind::Folder;
 }
 
 const QString folderKey = QStringLiteral("saveFolder");
@@ -126,16 +91,8 @@ bool StateFile::setValue(const QString &key, const QString &value)
     if (!isKey(k))
         return false;
     const QString file = path();
-    const QByteArray name = LocalPath::toBytes(file);
-    struct stat st;
-    if (::lstat(name.constData(), &st) == 0) {
-        // Something else under the file's name (a FIFO would hold a write, a link may lead
-        // to another's file) is not the program's to replace.
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            return false;
-    } else if (errno != ENOENT) {
+    if (!OwnFile::mayReplace(file))
         return false;
-    }
     if (!QDir().mkpath(folderPath()))
         return false;
     Entries all = entries();
@@ -160,10 +117,10 @@ bool StateFile::setValue(const QString &key, const QString &value)
 QString SaveLocation::startFolder()
 {
     const QString last = StateFile::value(folderKey);
-    if (last.startsWith(QLatin1Char('/')) && isFolder(last))
+    if (LocalPath::isAbsolute(last) && isFolder(last))
         return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.startsWith(QLatin1Char('/')) && isFolder(documents))
+    if (LocalPath::isAbsolute(documents) && isFolder(documents))
         return documents;
     return QDir::homePath();
 }
@@ -173,7 +130,7 @@ void SaveLocation::remember(const QString &file)
     if (file.isEmpty())
         return;
     const QString absolute = LocalPath::absolute(file);
-    const QString folder = QDir::cleanPath(absolute.left(absolute.lastIndexOf(QLatin1Char('/')) + 1));
+    const QString folder = QDir::cleanPath(LocalPath::folderOf(absolute));
     if (isFolder(folder) && folder != StateFile::value(folderKey))
         StateFile::setValue(folderKey, folder);
 }

@@ -6,7 +6,7 @@
 
 // What the program remembers between runs, in its own file of state:
 // $XDG_STATE_HOME/ats-report/state (~/.local/state/ats-report/state when the variable is
-// not set or not absolute). Never the settings file, which the program only reads. The
+// not set or not absolute; %LOCALAPPDATA%\ats-report\state on Windows). Never the settings file, which the program only reads. The
 // file holds lines "key=value"; a value's '%', line breaks and other control characters
 // are written as %XX. A file that is missing, unreadable, not a regular file of this user
 // (a symbolic link, a FIFO) or too large is taken as empty, without a word: losing what
