@@ -29,17 +29,35 @@ GetProfileString profileReader()
     return reader;
 }
 
+// Oracle's ODBC driver: libsqora.so on Linux, SQORA32.DLL on Windows (of any case there, as
+// Windows names files).
 bool isOracleDriver(const QString &fileName)
 {
+#ifdef Q_OS_WIN
+    return fileName.compare(QLatin1String("sqora32.dll"), Qt::CaseInsensitive) == 0;
+#else
     return fileName.startsWith(QLatin1String("libsqora.so"));
+#endif
 }
 
-// The SQLite ODBC driver: libsqlite3odbc.so (SQLite 3), libsqliteodbc.so (SQLite 2).
+// The SQLite ODBC driver: libsqlite3odbc.so (SQLite 3), libsqliteodbc.so (SQLite 2); on
+// Windows sqlite3odbc.dll and sqliteodbc.dll, of any case.
 bool isSqliteDriver(const QString &fileName)
 {
+#ifdef Q_OS_WIN
+    static const QRegularExpression name(QStringLiteral("^sqlite[0-9]*odbc\\.dll$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+#else
     static const QRegularExpression name(QStringLiteral("^libsqlite[0-9]*odbc[-.0-9]*\\.so"));
+#endif
     return name.match(fileName).hasMatch();
 }
+
+#ifdef Q_OS_WIN
+constexpr bool isWindows = true;
+#else
+constexpr bool isWindows = false;
+#endif
 
 } // namespace
 
@@ -65,7 +83,9 @@ QStringList OdbcDataSource::driverLibraries() const
     const QString driver = value(dsn.constData(), "Driver", "odbc.ini");
     if (driver.isEmpty())
         return {};
-    if (driver.contains(QLatin1Char('/')))
+    // A driver named by its file rather than by its section (on Windows the data source
+    // names the file, by its full path).
+    if (driver.contains(QLatin1Char('/')) || (isWindows && driver.contains(QLatin1Char('\\'))))
         return {driver};
     const QByteArray section = QFile::encodeName(driver);
     QStringList libraries;

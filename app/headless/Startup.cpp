@@ -49,6 +49,10 @@ void withoutSessionNotices(QtMsgType type, const QMessageLogContext &context, co
 
 void Startup::dropSessionNotices()
 {
+#ifdef Q_OS_WIN
+    // Windows has no session runtime folder for Qt to miss.
+    return;
+#endif
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || g_earlierHandler)
         return;
     g_earlierHandler = qInstallMessageHandler(&withoutSessionNotices);
@@ -58,6 +62,12 @@ void Startup::dropSessionNotices()
 
 const char *Startup::missingDisplay(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // A window on Windows always has the user's desktop to go to.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return nullptr;
+#endif
     // A platform chosen on the command line is Qt's to judge.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)

@@ -18,11 +18,12 @@ public:
     static void ignoreBrokenPipe();
     // For the commands without a window, before their application is made: Qt's notice that
     // the session's runtime folder is not set (cron, `env -i`) is dropped, as the commands
-    // need none; every other message goes where it went.
+    // need none; every other message goes where it went. Nothing on Windows, which has no
+    // such folder.
     static void dropSessionNotices();
 
     // Before the QApplication: the message for standard error when Qt would choose a
     // display platform (X11 or Wayland) with no display to connect to, where it would
-    // abort; null otherwise.
+    // abort; null otherwise, and always on Windows, where a window has the desktop.
     static const char *missingDisplay(int argc, char *argv[]);
 };
