@@ -5,6 +5,7 @@
 #include "data/platform/EndRequest.h"
 #include "data/platform/FileIdentity.h"
 #include "data/platform/OthersAccess.h"
+#include "data/platform/OwnFile.h"
 #include "data/platform/SharedLibrary.h"
 #include "data/platform/StandardStreams.h"
 #include "data/platform/UserFolders.h"
@@ -81,6 +82,10 @@ private slots:
     void wakeEventFromAnotherThread();
     void endRequestCleansUpThenEnds();
     void heldStandardStreamsStayClosedToFiles();
+    void ownFile_data();
+    void ownFile();
+    void nameParts_data();
+    void nameParts();
 };
 
 void tst_Platform::fileIdentity()
@@ -353,6 +358,80 @@ void tst_Platform::heldStandardStreamsStayClosedToFiles()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFileInfo(QString::fromUtf8(file)).size() == 0);
+}
+
+void tst_Platform::ownFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("replaceable");
+    QTest::newRow("own file") << "own" << true << true;
+    QTest::newRow("missing") << "missing" << false << true;
+    QTest::newRow("larger than asked") << "large" << false << true;
+    QTest::newRow("link to an own file") << "link" << false << false;
+    QTest::newRow("fifo") << "fifo" << false << false;
+    QTest::newRow("folder") << "folder" << false << false;
+    QTest::newRow("in a missing folder") << "no folder" << false << false;
+    QTest::newRow("another's file") << "foreign" << false << false;
+}
+
+void tst_Platform::ownFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QFETCH(bool, replaceable);
+    if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir dir;
+    const QByteArray text = "saveFolder=/tmp\n";
+    const QString own = dir.filePath(QStringLiteral("own"));
+    QVERIFY(writeFile(own, text));
+    QString file = dir.filePath(QStringLiteral("state"));
+    const QByteArray name = QFile::encodeName(file);
+    if (kind == QLatin1String("own") || kind == QLatin1String("large")) {
+        file = own;
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(own, file));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+    } else if (kind == QLatin1String("no folder")) {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), text));
+        file = dir.filePath(QStringLiteral("plain/state")); // below a file: ENOTDIR
+    } else if (kind == QLatin1String("foreign")) {
+        file = own;
+        QCOMPARE(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+    }
+    const qsizetype maxSize = kind == QLatin1String("large") ? text.size() - 1 : 1024;
+    QCOMPARE(OwnFile::read(file, maxSize), read ? text : QByteArray());
+    QCOMPARE(OwnFile::mayReplace(file), replaceable);
+}
+
+void tst_Platform::nameParts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("in a folder") << "/home/op/report.csv" << true << "/home/op";
+    QTest::newRow("in the root") << "/report.csv" << true << "/";
+    QTest::newRow("the root") << "/" << true << "/";
+    QTest::newRow("relative") << "out/report.csv" << false << "out";
+    QTest::newRow("resource") << ":/schema.sql" << false << ":";
+    QTest::newRow("drive letter is a name here") << "C:/report.csv" << false << "C:";
+    QTest::newRow("kept byte") << LocalPath::fromBytes("/d\xe9p/x") << true << LocalPath::fromBytes("/d\xe9p");
+}
+
+void tst_Platform::nameParts()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, absolute);
+    QFETCH(QString, folder);
+    QCOMPARE(LocalPath::isAbsolute(path), absolute);
+    QCOMPARE(LocalPath::folderOf(path), folder);
+    // Case tells names apart on POSIX.
+    QVERIFY(LocalPath::sameName(path, path));
+    QVERIFY(!LocalPath::sameName(QStringLiteral("/tmp/Report.csv"), QStringLiteral("/tmp/report.csv")));
 }
 
 QTEST_APPLESS_MAIN(tst_Platform)
