@@ -144,8 +144,15 @@ FileState openedFileState()
 // A file: URI of the absolute path, so that nothing in a file name reads as URI syntax.
 QString embeddedUri(const QString &file, EmbeddedMode mode)
 {
-    QString uri = QStringLiteral("file://") + QString::fromLatin1(LocalPath::toBytes(file).toPercentEncoding("/"))
-                  + QStringLiteral("?mode=ro");
+#ifdef Q_OS_WIN
+    // A name on a drive goes as "file:///C:/...": the drive is part of the path, not a host.
+    const QByteArray path = LocalPath::toBytes(file).toPercentEncoding("/:");
+    const QString root = path.startsWith('/') ? QString() : QStringLiteral("/");
+#else
+    const QByteArray path = LocalPath::toBytes(file).toPercentEncoding("/");
+    const QString root;
+#endif
+    QString uri = QStringLiteral("file://") + root + QString::fromLatin1(path) + QStringLiteral("?mode=ro");
     if (mode == EmbeddedMode::Immutable)
         uri += QStringLiteral("&immutable=1");
     return uri;
