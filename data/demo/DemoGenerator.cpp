@@ -154,14 +154,20 @@ bool DemoGenerator::run(QString *error)
 
     // Built under a temporary name beside the target and renamed at the end, so that an
     // interrupted run never leaves a partial database under the target's name.
-    QTemporaryFile temp(dir.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temp.open()) {
-        *error = QStringLiteral("Не удалось создать временный файл в %1: %2")
-                     .arg(dir.path(), temp.errorString());
-        return false;
+    // QTemporaryFile only makes the name: it holds its file open until it goes, and Windows
+    // renames no file that is open.
+    QString tempName;
+    {
+        QTemporaryFile temp(dir.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+        if (!temp.open()) {
+            *error = QStringLiteral("Не удалось создать временный файл в %1: %2")
+                         .arg(dir.path(), temp.errorString());
+            return false;
+        }
+        temp.setAutoRemove(false);
+        tempName = temp.fileName();
     }
-    temp.close();
-    const QByteArray tempPath = temp.fileName().toUtf8(); // SQLite takes UTF-8 names
+    const QByteArray tempPath = tempName.toUtf8(); // SQLite takes UTF-8 names
 
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(tempPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
@@ -175,26 +181,28 @@ bool DemoGenerator::run(QString *error)
     }
     if (ok) {
         // The journal is off while filling, so flush once before the file takes its name.
-        ok = AtomicReplace::flushToDisk(temp.fileName(), nullptr);
+        ok = AtomicReplace::flushToDisk(tempName, nullptr);
         if (!ok)
-            *error = QStringLiteral("Не удалось записать %1 на диск").arg(temp.fileName());
+            *error = QStringLiteral("Не удалось записать %1 на диск").arg(tempName);
     }
     if (ok && stopRequested()) {
         *error = QStringLiteral("Прервано");
         ok = false;
     }
-    if (!ok)
-        return false; // the temporary file goes with `temp`
-
-    QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner
-                                               | QFile::ReadGroup | QFile::ReadOther);
-    int renameError = 0;
-    if (!AtomicReplace::replace(temp.fileName(), target.absoluteFilePath(), &renameError)) {
-        *error = QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                     .arg(temp.fileName(), target.absoluteFilePath(), SystemError::text(renameError));
+    if (!ok) {
+        QFile::remove(tempName);
         return false;
     }
-    temp.setAutoRemove(false);
+
+    QFile::setPermissions(tempName, QFile::ReadOwner | QFile::WriteOwner
+                                               | QFile::ReadGroup | QFile::ReadOther);
+    int renameError = 0;
+    if (!AtomicReplace::replace(tempName, target.absoluteFilePath(), &renameError)) {
+        *error = QStringLiteral("Не удалось переименовать %1 в %2: %3")
+                     .arg(tempName, target.absoluteFilePath(), SystemError::text(renameError));
+        QFile::remove(tempName);
+        return false;
+    }
     return true;
 }
 
