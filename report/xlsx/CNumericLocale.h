@@ -9,8 +9,9 @@
 // ("0.19", never "0,19"), whatever the user's LC_NUMERIC: the application object takes the
 // environment's locale at its start, and libraries that print numbers into files with
 // printf (libxlsxwriter) would follow it. Other threads and the process-wide locale are
-// left alone. POSIX: a locale of the thread's own (uselocale). Windows: the C library's
-// locale made the thread's own (_configthreadlocale) for the while, its numbers set to C.
+// left alone. POSIX: a locale of the thread's own (uselocale). Windows: nothing while the
+// numbers are C already, as a program starts there; else the C library's locale made the
+// thread's own (_configthreadlocale) for the while, its numbers set to C.
 class CNumericLocale
 {
 public:
@@ -30,6 +31,7 @@ public:
 private:
 #ifdef _WIN32
     bool m_active = false;
+    bool m_changed = false;
     int m_previousMode = 0;
     std::string m_previousNumeric;
 #else
