@@ -7,6 +7,7 @@
 #include "data/DatabaseThread.h"
 #include "data/LocalPath.h"
 #include "data/OutputFile.h"
+#include "data/platform/StandardStreams.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,27 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
-
-// A standard descriptor the caller left closed would go to the next file the program
-// opens (the database, an output's new file), and the report's texts into that file.
-// /dev/null opened the other way round keeps its place and fails every use of it, so a
-// closed standard output is still reported as a failed write.
-void holdClosedStandardDescriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
 
 [[noreturn]] void endOutOfMemory()
 {
@@ -116,7 +97,7 @@ int runWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    holdClosedStandardDescriptors();
+    StandardStreams::holdClosed();
     if (argc >= 2 && std::strcmp(argv[1], "report") == 0)
         return runHeadless(argc, argv, &ReportCommand::run);
     if (argc >= 2 && std::strcmp(argv[1], "traffic") == 0)

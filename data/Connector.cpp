@@ -8,6 +8,7 @@
 #include "data/LocalPath.h"
 #include "data/OracleLogin.h"
 #include "data/SqliteFunctions.h"
+#include "data/platform/SharedLibrary.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,7 +25,6 @@
 
 #include <sqlite3.h>
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -123,8 +123,7 @@ struct OpenedFile
 {
     QString database; // the name it was opened by; empty: no embedded connection is open
     QString path;     // the real file then
-    quint64 device = 0;
-    quint64 inode = 0;
+    FileIdentity identity;
 };
 thread_local OpenedFile g_opened;
 
@@ -137,7 +136,7 @@ FileState openedFileState()
     const LocalPath::Facts fi = LocalPath::facts(file);
     if (file.isEmpty() || !fi.regular)
         return FileState::Gone;
-    if (file != g_opened.path || fi.device != g_opened.device || fi.inode != g_opened.inode)
+    if (file != g_opened.path || fi.identity != g_opened.identity)
         return FileState::Replaced;
     return FileState::Same;
 }
@@ -243,14 +242,11 @@ QString pluginLoadError(const QString &driver, QString *file)
                 continue;
             // The dynamic loader's own message; Qt's loader may only say "Unknown error"
             // for a file it has failed on before.
-            const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
-            if (void *handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)) {
-                ::dlclose(handle);
+            QString reason;
+            if (SharedLibrary::loads(fi.absoluteFilePath(), &reason))
                 continue; // this one loads; the failure is elsewhere
-            }
             *file = fi.absoluteFilePath();
-            const char *reason = ::dlerror();
-            return reason ? QString::fromLocal8Bit(reason) : loader.errorString();
+            return !reason.isEmpty() ? reason : loader.errorString();
         }
     }
     return QString();
@@ -498,7 +494,7 @@ Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError
             }
         }
         const LocalPath::Facts fi = LocalPath::facts(file);
-        g_opened = OpenedFile{s.database, file, fi.device, fi.inode};
+        g_opened = OpenedFile{s.database, file, fi.identity};
         if (replaced && error)
             *error = DbError{replacedNotice(), QString()};
     }

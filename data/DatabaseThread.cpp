@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/DatabaseThread.h"
 
+#include "data/platform/SharedLibrary.h"
+#include "data/platform/WakeEvent.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <initializer_list>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,9 +24,6 @@
 #include <memory>
 #include <mutex>
 
-#include <dlfcn.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <sqlite3.h>
 
 namespace {
@@ -49,17 +49,15 @@ struct Job
     DatabaseThread::End stoppedAs = DatabaseThread::End::Done;
     Clock::time_point stoppedAt;
     std::exception_ptr thrown; // out of the work (memory ran out): thrown again to the caller
-    // The caller's wake-up while it waits in an event loop: a counter its loop watches. Not a
-    // posted event: nothing of Qt's is made on one thread and used on the other, and the
-    // descriptor's write and read order the two threads for any checker too.
-    int wakeFd = -1;
+    // The caller's wake-up while it waits in an event loop.
+    WakeEvent *wakeEvent = nullptr;
 
     // Under `mutex`.
     void wake()
     {
         ended.notify_all();
-        if (wakeFd >= 0)
-            ::eventfd_write(wakeFd, 1);
+        if (wakeEvent)
+            wakeEvent->set();
     }
 };
 
@@ -232,11 +230,12 @@ using SqlCancelFunction = short (*)(void *);
 SqlCancelFunction odbcCancel()
 {
     static const SqlCancelFunction f = [] {
-        for (const char *name : {"libodbc.so.2", "libodbc.so.1", "libodbc.so"}) {
-            if (void *lib = ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD))
-                return reinterpret_cast<SqlCancelFunction>(::dlsym(lib, "SQLCancel"));
-        }
-        return SqlCancelFunction(nullptr);
+#ifdef Q_OS_WIN
+        const auto libraries = {"odbc32.dll"};
+#else
+        const auto libraries = {"libodbc.so.2", "libodbc.so.1", "libodbc.so"};
+#endif
+        return reinterpret_cast<SqlCancelFunction>(SharedLibrary::loadedFunction(libraries, "SQLCancel"));
     }();
     return f;
 }
@@ -411,18 +410,13 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
                 continue;
             }
         }
-        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (fd < 0) {
+        QEventLoop loop;
+        WakeEvent wake;
+        if (!wake.isValid()) {
             quitting = true; // no descriptor left: wait as a command does
             continue;
         }
-        QEventLoop loop;
-        QSocketNotifier notifier(qintptr(fd), QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [fd, &loop] {
-            eventfd_t count = 0;
-            ::eventfd_read(fd, &count);
-            loop.exit(woken);
-        });
+        wake.onSet(&loop, [&loop] { loop.exit(woken); });
         if (next != Clock::time_point::max()) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
             QTimer::singleShot(int(qBound(qint64(0), qint64(ms) + 1, qint64(24 * 3600 * 1000))), &loop, [&loop] { loop.exit(woken); });
@@ -432,17 +426,15 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
         {
             const std::lock_guard<std::mutex> lock(job->mutex);
             if (!job->done && !job->released) {
-                job->wakeFd = fd;
+                job->wakeEvent = &wake;
                 waited = true;
             }
         }
         if (waited) {
             code = loop.exec();
             const std::lock_guard<std::mutex> lock(job->mutex);
-            job->wakeFd = -1;
+            job->wakeEvent = nullptr;
         }
-        notifier.setEnabled(false);
-        ::close(fd);
         if (code != woken) {
             // The application is quitting: its loops cannot run any more.
             quitting = true;

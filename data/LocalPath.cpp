@@ -163,11 +163,9 @@ LocalPath::Facts LocalPath::facts(const QString &path)
         return f;
     f.exists = true;
     f.regular = S_ISREG(st.st_mode);
-    f.mode = unsigned(st.st_mode & 07777);
     f.size = qint64(st.st_size);
     f.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    f.device = quint64(st.st_dev);
-    f.inode = quint64(st.st_ino);
+    f.identity = FileIdentity{true, quint64(st.st_dev), quint64(st.st_ino)};
     return f;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/platform/FileIdentity.h"
+
 // File names are bytes to the system, and need not be UTF-8 (a folder named in KOI8-R, a
 // name with a stray byte). The program holds them as QString: bytes that are no UTF-8 are
 // kept as U+DC80..U+DCFF, one character a byte, and given back unchanged, so a name that
@@ -28,13 +30,11 @@ struct Facts
 {
     bool exists = false;
     bool regular = false;
-    unsigned mode = 0; // the permission bits
     qint64 size = 0;
     qint64 modifiedNs = 0; // since the epoch
     // Which file it is: a file put in its place under the same name (renamed over it) is
-    // another pair, whatever its size and time.
-    quint64 device = 0;
-    quint64 inode = 0;
+    // another, whatever its size and time.
+    FileIdentity identity;
 };
 Facts facts(const QString &path);
 bool exists(const QString &path);

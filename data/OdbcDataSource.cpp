@@ -6,21 +6,25 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <dlfcn.h>
+#include "data/platform/SharedLibrary.h"
 
 namespace {
 
-// unixODBC's SQLGetPrivateProfileString, without its headers: section, key, default,
-// buffer, buffer size, file ("odbc.ini" or "odbcinst.ini", found as the driver manager
-// finds them).
+// The driver manager's SQLGetPrivateProfileString (unixODBC's odbcinst, Windows' odbccp32),
+// without its headers: section, key, default, buffer, buffer size, file ("odbc.ini" or
+// "odbcinst.ini", found as the driver manager finds them).
 using GetProfileString = int (*)(const char *, const char *, const char *, char *, int, const char *);
 
 GetProfileString profileReader()
 {
     // Kept loaded: unixODBC holds what it has read for the process's life.
     static const GetProfileString reader = [] {
-        void *lib = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        return lib ? reinterpret_cast<GetProfileString>(::dlsym(lib, "SQLGetPrivateProfileString")) : nullptr;
+#ifdef Q_OS_WIN
+        const char *library = "odbccp32.dll";
+#else
+        const char *library = "libodbcinst.so.2";
+#endif
+        return reinterpret_cast<GetProfileString>(SharedLibrary::keptFunction(library, "SQLGetPrivateProfileString"));
     }();
     return reader;
 }

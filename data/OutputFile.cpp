@@ -4,6 +4,10 @@
 #include "data/LocalPath.h"
 #include "data/OdbcDataSource.h"
 #include "data/Settings.h"
+#include "data/platform/AtomicReplace.h"
+#include "data/platform/EndRequest.h"
+#include "data/platform/FileIdentity.h"
+#include "data/platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +17,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,21 +147,6 @@ void removeNewFile()
         ::unlink(f.name);
 }
 
-void endBySignal(int signalNumber)
-{
-    removeNewFile();
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(signalNumber, &byDefault, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signalNumber);
-    ::_exit(128 + signalNumber);
-}
-
 // Holds the handler's record of one new file from its naming to its rename or removal. A
 // second write at the same time (another thread) goes unrecorded.
 class NewFileRecord
@@ -218,11 +205,6 @@ private:
     const bool m_mine;
 };
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 QString writeFailure(const QString &target, int errorNumber)
 {
     return QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, OutputFile::systemReason(errorNumber));
@@ -280,8 +262,8 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
     record.closing();
     if (::close(fd) != 0 && e == 0 && errno != EINTR)
         e = errno;
-    if (e == 0 && ::rename(temp.constData(), landed.constData()) != 0)
-        e = errno;
+    if (e == 0)
+        AtomicReplace::replace(LocalPath::fromBytes(temp), LocalPath::fromBytes(landed), &e);
     if (e != 0) {
         ::unlink(temp.constData());
         record.forget();
@@ -290,12 +272,6 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
         return false;
     }
     record.forget();
-    // The rename itself on disk; the file is complete either way, so this is best effort.
-    const int dir = ::open(folderOf(landed).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 
@@ -303,7 +279,7 @@ bool writeReplacing(const QString &target, const QByteArray &landed, const struc
 
 QString OutputFile::systemReason(int errorNumber)
 {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    return SystemError::text(errorNumber);
 }
 
 QString OutputFile::landingPath(const QString &path)
@@ -320,17 +296,7 @@ QString OutputFile::untrustedLink(const QString &target)
 
 void OutputFile::removeNewFileOnSignal()
 {
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
-        struct sigaction was;
-        if (::sigaction(signalNumber, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction handler = {};
-        handler.sa_handler = endBySignal;
-        sigemptyset(&handler.sa_mask);
-        sigaddset(&handler.sa_mask, SIGTERM);
-        sigaddset(&handler.sa_mask, SIGINT);
-        ::sigaction(signalNumber, &handler, nullptr);
-    }
+    EndRequest::cleanUpFirst(removeNewFile);
 }
 
 QStringList OutputFile::protectedFiles(const ConnectionSettings &settings)
@@ -368,22 +334,19 @@ QString OutputFile::protectedMatch(const QString &target, const QStringList &pro
         return protectedMatch(STDOUT_FILENO, protectedFiles);
     const QString landed = landingPath(target);
     const QByteArray landedName = LocalPath::toBytes(landed);
-    struct stat t;
-    const bool exists = ::stat(landedName.constData(), &t) == 0;
-    struct stat tFolder;
-    const bool folderExists = ::stat(folderOf(landedName).constData(), &tFolder) == 0;
+    const FileIdentity t = FileIdentity::of(landed);
+    const FileIdentity tFolder = FileIdentity::of(LocalPath::fromBytes(folderOf(landedName)));
     for (const QString &file : protectedFiles) {
         const QString fileLanded = landingPath(file);
         if (fileLanded == landed)
             return file;
         const QByteArray name = LocalPath::toBytes(fileLanded);
-        struct stat s;
-        if (exists) {
-            if (::stat(name.constData(), &s) == 0 && sameFile(s, t))
+        if (t.known) {
+            if (FileIdentity::of(fileLanded) == t)
                 return file;
-        } else if (folderExists && nameOf(name) == nameOf(landedName)) {
+        } else if (tFolder.known && nameOf(name) == nameOf(landedName)) {
             // The same folder reached another way (a bind mount).
-            if (::stat(folderOf(name).constData(), &s) == 0 && sameFile(s, tFolder))
+            if (FileIdentity::of(LocalPath::fromBytes(folderOf(name))) == tFolder)
                 return file;
         }
     }
@@ -392,12 +355,11 @@ QString OutputFile::protectedMatch(const QString &target, const QStringList &pro
 
 QString OutputFile::protectedMatch(int fd, const QStringList &protectedFiles)
 {
-    struct stat t;
-    if (::fstat(fd, &t) != 0 || !S_ISREG(t.st_mode))
+    const FileIdentity t = FileIdentity::ofRegular(fd);
+    if (!t.known)
         return QString();
     for (const QString &file : protectedFiles) {
-        struct stat s;
-        if (::stat(LocalPath::toBytes(file).constData(), &s) == 0 && sameFile(s, t))
+        if (FileIdentity::of(file) == t)
             return file;
     }
     return QString();

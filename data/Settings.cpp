@@ -3,6 +3,8 @@
 
 #include "data/LocalPath.h"
 #include "data/RegularFile.h"
+#include "data/platform/OthersAccess.h"
+#include "data/platform/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,22 +140,6 @@ void readTrunks(const QByteArray &bytes, const QString &file, QMap<qint64, int> 
     }
 }
 
-// A user's base folder of the XDG rules. A relative value of the variable is to be ignored
-// (it would name a folder under whatever the working folder is), and then the folder is the
-// default one under the home folder, as when the variable is not set.
-QString xdgHome(QStandardPaths::StandardLocation location, const char *variable, QLatin1String fallback)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    const QString set = qEnvironmentVariable(variable);
-    if (!set.isEmpty() && QDir::isRelativePath(set))
-        return QDir::homePath() + fallback;
-#else
-    Q_UNUSED(variable);
-    Q_UNUSED(fallback);
-#endif
-    return QStandardPaths::writableLocation(location);
-}
-
 QString notRegularFile(const QString &file, RegularFile::Kind kind)
 {
     QString what;
@@ -180,8 +166,7 @@ QString notRegularFile(const QString &file, RegularFile::Kind kind)
 
 QString Settings::userConfigPath()
 {
-    return xdgHome(QStandardPaths::GenericConfigLocation, "XDG_CONFIG_HOME", QLatin1String("/.config"))
-           + QStringLiteral("/ats-report/ats-report.ini");
+    return UserFolders::settings() + QStringLiteral("/ats-report/ats-report.ini");
 }
 
 QString Settings::demoDatabasePath()
@@ -196,8 +181,7 @@ QString Settings::demoDatabasePath()
 
 QString Settings::userDemoDatabasePath()
 {
-    return xdgHome(QStandardPaths::GenericDataLocation, "XDG_DATA_HOME", QLatin1String("/.local/share"))
-           + QStringLiteral("/ats-report/ats-demo.db");
+    return UserFolders::data() + QStringLiteral("/ats-report/ats-demo.db");
 }
 
 std::optional<int> Settings::timeoutValue(const QString &text)
@@ -282,16 +266,16 @@ bool Settings::load(const QString &configFile, ConnectionSettings *out, QString 
             s.database = QDir::cleanPath(absoluteFile.left(absoluteFile.lastIndexOf(QLatin1Char('/')) + 1) + s.database);
         // One who can write the file can also send the password elsewhere (another
         // database, another driver): as bad as reading it.
-        const unsigned perms = LocalPath::facts(absoluteFile).mode;
-        const bool othersRead = perms & 0044;
-        const bool othersWrite = perms & 0022;
+        const OthersAccess others = OthersAccess::of(absoluteFile);
+        const bool othersRead = others.read;
+        const bool othersWrite = others.write;
         if (!s.password.isEmpty() && (othersRead || othersWrite)) {
             const QString access = !othersWrite ? QStringLiteral("чтения")
                                    : !othersRead ? QStringLiteral("записи")
                                                  : QStringLiteral("чтения и записи");
             s.warning = QStringLiteral("Файл настроек %1 хранит пароль и доступен для %2 "
-                                       "другим пользователям; закройте к нему доступ (chmod 600).")
-                            .arg(s.sourceFile, access);
+                                       "другим пользователям; закройте к нему доступ (%3).")
+                            .arg(s.sourceFile, access, OthersAccess::howToClose());
         }
     }
     if (s.password.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "data/LocalPath.h"
 #include "data/OutputFile.h"
+#include "data/platform/UserFolders.h"
 
 #include <QDir>
 #include <QList>
@@ -22,18 +23,9 @@ constexpr qsizetype maxSize = 64 * 1024;
 
 using Entries = QList<QPair<QByteArray, QByteArray>>;
 
-QString stateHome()
-{
-    // As for the other XDG folders (Settings): a relative value names no folder.
-    const QString set = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!set.isEmpty() && !QDir::isRelativePath(set))
-        return set;
-    return QDir::homePath() + QStringLiteral("/.local/state");
-}
-
 QString folderPath()
 {
-    return stateHome() + QStringLiteral("/ats-report");
+    return UserFolders::state() + QStringLiteral("/ats-report");
 }
 
 QByteArray escaped(const QByteArray &value)

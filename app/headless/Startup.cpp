@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/headless/Startup.h"
 
+#include "data/platform/EndRequest.h"
 #include "print/FontSubstitutes.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -22,12 +22,16 @@ const char *Startup::programHelp()
            "\n"
            "Reports on the calls carried by a telephone exchange. Without a command it opens the\n"
            "main window. The connection settings come from FILE, else from\n"
+#ifdef Q_OS_WIN
+           "%APPDATA%\\ats-report\\ats-report.ini, else the demo database beside the program.\n";
+#else
            "~/.config/ats-report/ats-report.ini, else the demo database beside the program.\n";
+#endif
 }
 
 void Startup::ignoreBrokenPipe()
 {
-    std::signal(SIGPIPE, SIG_IGN);
+    EndRequest::ignoreBrokenPipe();
 }
 
 namespace {

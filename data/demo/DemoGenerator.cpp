@@ -2,6 +2,8 @@
 #include "data/demo/DemoGenerator.h"
 
 #include "data/demo/DemoRandom.h"
+#include "data/platform/AtomicReplace.h"
+#include "data/platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -161,7 +161,7 @@ bool DemoGenerator::run(QString *error)
         return false;
     }
     temp.close();
-    const QByteArray tempPath = QFile::encodeName(temp.fileName());
+    const QByteArray tempPath = temp.fileName().toUtf8(); // SQLite takes UTF-8 names
 
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(tempPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
@@ -175,10 +175,7 @@ bool DemoGenerator::run(QString *error)
     }
     if (ok) {
         // The journal is off while filling, so flush once before the file takes its name.
-        const int fd = ::open(tempPath.constData(), O_RDONLY);
-        ok = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
+        ok = AtomicReplace::flushToDisk(temp.fileName(), nullptr);
         if (!ok)
             *error = QStringLiteral("Не удалось записать %1 на диск").arg(temp.fileName());
     }
@@ -191,11 +188,10 @@ bool DemoGenerator::run(QString *error)
 
     QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner
                                                | QFile::ReadGroup | QFile::ReadOther);
-    const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(tempPath.constData(), targetPath.constData()) != 0) {
+    int renameError = 0;
+    if (!AtomicReplace::replace(temp.fileName(), target.absoluteFilePath(), &renameError)) {
         *error = QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                     .arg(temp.fileName(), target.absoluteFilePath(),
-                          QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(temp.fileName(), target.absoluteFilePath(), SystemError::text(renameError));
         return false;
     }
     temp.setAutoRemove(false);

@@ -3,20 +3,20 @@
 // default, and the large files the benchmarks read.
 
 #include "data/demo/DemoGenerator.h"
+#include "data/platform/EndRequest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 
 namespace {
 
 std::atomic_bool g_stop{false};
 
-void onSignal(int)
+void onSignal()
 {
     g_stop.store(true);
 }
@@ -109,9 +109,7 @@ int main(int argc, char *argv[])
     options.force = parser.isSet(QStringLiteral("force"));
     options.stop = &g_stop;
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGHUP, onSignal);
+    EndRequest::catchAll(onSignal);
 
     QElapsedTimer timer;
     timer.start();
