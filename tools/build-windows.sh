@@ -20,6 +20,8 @@ then runs tests/windows/check.sh OUTDIR under Wine.
 Options:
   --deps-only   build only the cross-built dependencies (SQLite, libxlsxwriter, qtbase)
   --no-check    do not run tests/windows/check.sh at the end
+  --if-cached   stop with status 10, building nothing, unless the dependencies of the
+                installed versions are already in the cache (for CI)
   --jobs N      parallel jobs (default: the number of cores)
   -h, --help    this text
 
@@ -30,7 +32,8 @@ apt-get source (deb-src entries for Debian's main archive are added when missing
 
 Exit status: 0 built (and checked); 2 bad usage; 3 packages could not be installed;
 4 a source could not be fetched; 5 a dependency failed to build; 6 the program failed to
-build; 7 packaging failed; 8 the Wine check failed.
+build; 7 packaging failed; 8 the Wine check failed; 10 (--if-cached) the dependencies are not
+in the cache.
 EOF
 }
 
@@ -40,6 +43,7 @@ die() { # STATUS MESSAGE
 }
 
 deps_only=0
+if_cached=0
 run_check=1
 jobs="$(nproc)"
 outdir=""
@@ -48,6 +52,7 @@ while [ $# -gt 0 ]; do
     -h | --help) usage; exit 0 ;;
     --deps-only) deps_only=1; shift ;;
     --no-check) run_check=0; shift ;;
+    --if-cached) if_cached=1; shift ;;
     --jobs)
       [ $# -ge 2 ] && [[ "$2" =~ ^[1-9][0-9]*$ ]] || { usage >&2; die 2 "--jobs needs a positive number"; }
       jobs="$2"; shift 2 ;;
@@ -90,6 +95,12 @@ step_done() {
   step_name=""
 }
 
+# Without any cross-built Qt in the cache there is nothing to reuse: stop before installing.
+if [ "$if_cached" -eq 1 ] && ! compgen -G "$cache/qtbase-*/.done" >/dev/null; then
+  echo "build-windows: no cross-built dependencies in $cache; nothing built"
+  exit 10
+fi
+
 # --- Packages ---------------------------------------------------------------------------
 step "packages"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -125,6 +136,15 @@ echo "qtbase $qt_version, sqlite3 $sqlite_version, libxlsxwriter $xlsx_version, 
 sqlite_prefix="$cache/sqlite3-$sqlite_version-$key"
 xlsx_prefix="$cache/libxlsxwriter-$xlsx_version-$key"
 qt_prefix="$cache/qtbase-$qt_version-$key"
+
+if [ "$if_cached" -eq 1 ]; then
+  for prefix in "$sqlite_prefix" "$xlsx_prefix" "$qt_prefix"; do
+    if [ ! -f "$prefix/.done" ]; then
+      echo "build-windows: $(basename "$prefix") is not in $cache; nothing built"
+      exit 10
+    fi
+  done
+fi
 
 # --- Sources ----------------------------------------------------------------------------
 have_deb_src() {
@@ -220,7 +240,19 @@ if [ ! -f "$qt_prefix/.done" ]; then
   # Debian's source leaves out the Wintab headers the tablet support includes: Wine's
   # (libwine-dev) serve, with what they lack defined here.
   mkdir -p "$qtsrc/src/3rdparty/wintab"
-  cp /usr/include/wine/wine/windows/wintab.h "$qtsrc/src/3rdparty/wintab/wintab.h"
+  {
+    echo '#ifndef WINELIB_NAME_AW'
+    echo '# ifdef UNICODE'
+    echo '#  define WINELIB_NAME_AW(name) name##W'
+    echo '# else'
+    echo '#  define WINELIB_NAME_AW(name) name##A'
+    echo '# endif'
+    echo '#endif'
+    echo '#ifndef DECL_WINELIB_TYPE_AW'
+    echo '# define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;'
+    echo '#endif'
+    cat /usr/include/wine/wine/windows/wintab.h
+  } >"$qtsrc/src/3rdparty/wintab/wintab.h"
   {
     echo '#ifndef ATS_PKTDEF_H'
     echo '#define ATS_PKTDEF_H'
