@@ -256,10 +256,6 @@ int benchWindow(const QString &file, bool thread)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return fail(QStringLiteral("the window is not shown"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!form.DBChart1->isChartBuilt() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents();
     form.DateEditAt->setDate(kFrom);
     form.DateEditTo->setDate(kTo);
     QTest::mouseClick(form.TypeRepItem1, Qt::LeftButton);

@@ -14,7 +14,7 @@ shift || true
 # with Cyrillic glyphs, the checks of the installed files and what `cpack -G DEB` needs to
 # compute the package's dependencies, and Debian's checker of packages (lintian).
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev libxlsxwriter-dev zlib1g-dev
+          qt6-base-dev libsqlite3-dev libgl-dev libxlsxwriter-dev zlib1g-dev
           libqt6sql6-sqlite libqt6sql6-odbc unixodbc odbcinst libsqliteodbc
           fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
           poppler-utils unzip appstream desktop-file-utils groff-base file locales lintian

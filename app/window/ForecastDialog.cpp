@@ -11,7 +11,8 @@
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/ReportSession.h"
-#include "report/charts/ChartParts.h"
+#include "report/gui/ChartPictures.h"
+#include "report/gui/ChartView.h"
 #include "report/traffic/ErlangB.h"
 #include "report/traffic/ForecastOutput.h"
 #include "report/traffic/TrafficRun.h"
@@ -99,13 +100,10 @@ ForecastDialog::ForecastDialog(const ReportSession &session, TDMC *dmc, ErrorDis
     controls->addStretch(1);
     layout->addLayout(controls);
 
-    // The chart comes from the charts library (report/charts/ChartParts.h).
-    const ChartParts *parts = chartParts();
-    m_chartView = parts->forecastView(this);
-    chart = parts->asChartView(m_chartView);
-    m_chartView->setObjectName(QStringLiteral("chart"));
-    m_chartView->setMinimumSize(420, 300);
-    layout->addWidget(m_chartView, 3);
+    chart = new ChartView(this);
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->setMinimumSize(420, 300);
+    layout->addWidget(chart, 3);
 
     notes = new QLabel(this);
     notes->setObjectName(QStringLiteral("notes"));
@@ -302,10 +300,7 @@ void ForecastDialog::showFigures()
 
 void ForecastDialog::showChart()
 {
-    const ChartParts *parts = chartParts();
-    if (!parts)
-        return;
-    ForecastChart f;
+    ChartPictures::Forecast f;
     f.projected = TrafficForecast::horizon;
     const int index = shown->currentIndex();
     const QVector<TrafficForecast::Month> *months = &m_result.months;
@@ -332,7 +327,7 @@ void ForecastDialog::showChart()
         f.measured << m.busyHourErlangs;
     f.slope = fit.slope;
     f.intercept = fit.intercept;
-    parts->showForecast(m_chartView, f);
+    chart->setPicture(ChartPictures::forecast(f));
 }
 
 void ForecastDialog::print()

@@ -11,7 +11,7 @@
 
 class ErrorDisplay;
 class PrintReports;
-class QChartView;
+class ChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -51,7 +51,7 @@ public:
     QLineEdit *monthsBox;
     QLabel *monthsHint;
     QComboBox *shown;              // the group on the chart: all calls or one trunk
-    QChartView *chart = nullptr;   // null where the charts cannot be loaded
+    ChartView *chart = nullptr;
     QLabel *notes;
     QTableWidget *trunks;
     QPushButton *saveButton;
@@ -75,7 +75,6 @@ private:
     TDMC *m_dmc;
     ErrorDisplay *m_errors;
     PrintReports *m_reports;
-    QWidget *m_chartView = nullptr;
     int m_months = defaultMonths;
     TrafficForecast::Result m_result;
     int m_runs = 0;

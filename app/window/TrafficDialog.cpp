@@ -13,7 +13,8 @@
 #include "report/DayNumber.h"
 #include "report/FilterTexts.h"
 #include "report/ReportSession.h"
-#include "report/charts/ChartParts.h"
+#include "report/gui/ChartPictures.h"
+#include "report/gui/ChartView.h"
 #include "report/traffic/LossTarget.h"
 #include "report/traffic/TrafficOutput.h"
 #include "report/traffic/TrafficRun.h"
@@ -95,13 +96,10 @@ TrafficDialog::TrafficDialog(const ReportSession &session, TDMC *dmc, ErrorDispl
     summary->horizontalHeader()->setStretchLastSection(true);
     summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     middle->addWidget(summary, 0);
-    // The traffic chart comes from the charts library (report/charts/ChartParts.h).
-    const ChartParts *parts = chartParts();
-    m_chartView = parts->trafficView(this);
-    chart = parts->asChartView(m_chartView);
-    m_chartView->setObjectName(QStringLiteral("chart"));
-    m_chartView->setMinimumSize(420, 300);
-    middle->addWidget(m_chartView, 1);
+    chart = new ChartView(this);
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->setMinimumSize(420, 300);
+    middle->addWidget(chart, 1);
     layout->addLayout(middle, 3);
 
     auto *controls = new QHBoxLayout;
@@ -337,10 +335,8 @@ void TrafficDialog::showFigures()
 
 void TrafficDialog::showChart(const TrafficResult &now, const TrafficResult *before)
 {
-    if (const ChartParts *parts = chartParts())
-        parts->showTraffic(m_chartView,
-                           QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::busyHour(now.busyHour)),
-                           now, before);
+    chart->setPicture(ChartPictures::traffic(
+        QStringLiteral("Нагрузка по часам суток, Эрл; ЧНН %1").arg(TrafficSummary::busyHour(now.busyHour)), now, before));
 }
 
 void TrafficDialog::print()

@@ -12,7 +12,7 @@
 
 class ErrorDisplay;
 class PrintReports;
-class QChartView;
+class ChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -46,7 +46,7 @@ public:
 
     QLabel *title;
     QTableWidget *summary;
-    QChartView *chart = nullptr; // null where the charts cannot be loaded
+    ChartView *chart = nullptr;
     QLineEdit *lossTarget;
     QLabel *lossTargetHint;
     QCheckBox *compare;
@@ -60,7 +60,6 @@ public:
     void reject() override;
 
 private:
-    QWidget *m_chartView = nullptr;
     bool runFor(const ReportChoices &choices, TrafficResult *result);
     void lossTargetEdited(const QString &text);
     void comparisonChanged();

@@ -16,7 +16,7 @@ public:
     enum Mode {
         RunEventLoop,     // the program: runs until the window closes
         ReturnWhenShown,  // returns 0 as soon as the window has been shown and painted
-        ReturnWhenComplete, // returns 0 once what follows the first paint (the chart) is drawn too
+        ReturnWhenComplete, // returns 0 once the data is loaded and the chart drawn with it
     };
 
     // Reads the arguments left after Qt's own (--config FILE; `args` without the program's
@@ -25,7 +25,7 @@ public:
     // with the name of each stage of the start as it is done: "fonts", "database", "built",
     // "created", "shown"; in the two modes that return also "painted" as soon as the
     // window's first paint is done, and in ReturnWhenComplete "chart" once the chart is
-    // drawn after it.
+    // drawn with the loaded data.
     static int run(QApplication &app, const QStringList &args, Mode mode = RunEventLoop, void (*reached)(const char *stage) = nullptr);
 
 private:

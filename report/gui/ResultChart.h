@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "print/ChartPainter.h"
 #include "report/ChartScale.h"
-#include "report/charts/ChartParts.h"
 
 #include <QFrame>
 #include <QList>
@@ -10,12 +10,8 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
-
-class QChart;
-class QChartView;
+class ChartView;
 class QLabel;
-class QLineSeries;
 class QStatusBar;
 class QVBoxLayout;
 class ResultQuery;
@@ -49,14 +45,10 @@ public:
     // number (days since 30.12.1899, a fraction for a time of day) for dates; the series
     // and the bottom axis hold the same numbers.
     QList<QPointF> points(int series) const;
-    QLineSeries *series(int series) const;
-    // The chart is built after the panel's first paint, or at once when one of these asks
-    // for it before that.
-    QChart *chart() const;
-    QChartView *chartView() const;
-    QWidget *chartWidget() const; // the chart's view, else what stands in its place
-    void buildChart();
-    bool isChartBuilt() const { return m_scene != nullptr; }
+    // What the chart draws, and where its last paint put it.
+    const ChartPicture &picture() const;
+    const ChartLayout &chartLayout() const;
+    ChartView *chartView() const { return m_view; }
 
     QStatusBar *statusBar() const { return m_status; }
     // Panels 0 (200 px, hints and progress) and 1 (the rest); other numbers are ignored.
@@ -66,18 +58,18 @@ public:
     void repaintStatus();
 
 private:
-    void built() const;
     void reload();
     void useBottomAxis(bool dates);
 
     QPointer<ResultQuery> m_query;
     QString m_xColumn;
     bool m_xIsDate = true;
+    // The axes' ranges, kept while the chart has no point: the days' and the hours' each.
+    QPointF m_days;
+    QPointF m_hours{0, 23};
+    ChartScale::Ticks m_y;
 
-    std::unique_ptr<ResultChartScene> m_scene;
-    bool m_tried = false;
-
-    QWidget *m_placeholder = nullptr;
+    ChartView *m_view = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_panels[2] = {};

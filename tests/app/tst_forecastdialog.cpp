@@ -13,16 +13,12 @@
 #include "../common/TestSupport.h"
 
 #include <QAction>
-#include <QAreaSeries>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
+#include "report/gui/ChartView.h"
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -152,11 +148,19 @@ class tst_ForecastDialog : public QObject
         return QStringLiteral("<no line %1>").arg(trunk);
     }
 
-    static QLineSeries *line(ForecastDialog *d, const QString &nameStart)
+    static const ChartLine *line(ForecastDialog *d, const QString &nameStart)
     {
-        for (QAbstractSeries *s : d->chart->chart()->series())
-            if (s->name().startsWith(nameStart))
-                return qobject_cast<QLineSeries *>(s);
+        for (const ChartLine &l : d->chart->picture().lines)
+            if (l.name.startsWith(nameStart))
+                return &l;
+        return nullptr;
+    }
+
+    static const ChartLimit *limit(ForecastDialog *d, const QString &nameStart)
+    {
+        for (const ChartLimit &l : d->chart->picture().limits)
+            if (l.name.startsWith(nameStart))
+                return &l;
         return nullptr;
     }
 
@@ -253,15 +257,22 @@ private slots:
 
             // All calls on the chart: the 24 months and the line over 24 + 36 months.
             QCOMPARE(d->shown->currentText(), QStringLiteral("Все звонки"));
-            QLineSeries *measured = line(d, QStringLiteral("Нагрузка в ЧНН"));
+            const ChartLine *measured = line(d, QStringLiteral("Нагрузка в ЧНН"));
             QVERIFY(measured);
-            QCOMPARE(measured->count(), 24);
-            QVERIFY(std::abs(measured->at(23).y() - 1.48) < 1e-9);
-            QLineSeries *trend = line(d, QStringLiteral("Тренд"));
+            QCOMPARE(measured->points.size(), 24);
+            QVERIFY(std::abs(measured->points.at(23).y() - 1.48) < 1e-9);
+            QVERIFY(measured->marks);
+            const ChartLine *trend = line(d, QStringLiteral("Тренд"));
             QVERIFY(trend);
-            QCOMPARE(trend->at(trend->count() - 1).x(), 59.0);
-            QVERIFY(std::abs(trend->at(trend->count() - 1).y() - (1.02 + 0.02 * 59)) < 1e-9);
-            QVERIFY(!line(d, QStringLiteral("Предел")));
+            QCOMPARE(trend->points.constLast().x(), 59.0);
+            QVERIFY(std::abs(trend->points.constLast().y() - (1.02 + 0.02 * 59)) < 1e-9);
+            QCOMPARE(trend->style, Qt::DashLine);
+            QVERIFY(!limit(d, QStringLiteral("Предел")));
+            // The projected months shaded, after the measured ones.
+            QCOMPARE(d->chart->picture().bands.size(), 1);
+            QCOMPARE(d->chart->picture().bands.at(0).from, 23.5);
+            QCOMPARE(d->chart->picture().bands.at(0).to, 59.5);
+            QCOMPARE(d->chart->picture().xMax, 59.5);
         });
         QCOMPARE(seen, 1);
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
@@ -277,21 +288,22 @@ private slots:
             d->shown->setFocus();
             QTest::keyClick(d->shown, Qt::Key_Down);
             QCOMPARE(d->shown->currentText(), QStringLiteral("Транк 10 (4 канала)"));
-            QVERIFY2(d->chart->chart()->title().endsWith(QStringLiteral("транк 10; линий не хватит с 2003-08")),
-                     qPrintable(d->chart->chart()->title()));
-            QLineSeries *limit = line(d, QStringLiteral("Предел каналов (4) при потерях 1 %"));
-            QVERIFY(limit);
-            QVERIFY(std::abs(limit->at(0).y() - 0.8694) < 0.0005);
-            QLineSeries *measured = line(d, QStringLiteral("Нагрузка в ЧНН"));
-            QVERIFY(std::abs(measured->at(0).y() - 0.02) < 1e-9);
+            QVERIFY2(d->chart->picture().title.endsWith(QStringLiteral("транк 10; линий не хватит с 2003-08")),
+                     qPrintable(d->chart->picture().title));
+            const ChartLimit *channels = limit(d, QStringLiteral("Предел каналов (4) при потерях 1 %"));
+            QVERIFY(channels);
+            QVERIFY(std::abs(channels->value - 0.8694) < 0.0005);
+            const ChartLine *measured = line(d, QStringLiteral("Нагрузка в ЧНН"));
+            QVERIFY(measured);
+            QVERIFY(std::abs(measured->points.at(0).y() - 0.02) < 1e-9);
 
             // The third line of the table: trunk 30, already short.
             QTableWidget *t = d->trunks;
             const QRect third = t->visualItemRect(t->item(2, 0));
             QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
             QCOMPARE(d->shown->currentText(), QStringLiteral("Транк 30 (1 канал)"));
-            QVERIFY2(d->chart->chart()->title().endsWith(QStringLiteral("; линий уже не хватает")),
-                     qPrintable(d->chart->chart()->title()));
+            QVERIFY2(d->chart->picture().title.endsWith(QStringLiteral("; линий уже не хватает")),
+                     qPrintable(d->chart->picture().title));
         });
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
     }
@@ -314,7 +326,7 @@ private slots:
             QVERIFY2(d->title->text().startsWith(QStringLiteral("Прогноз по месяцам: 01.2001–12.2001")),
                      qPrintable(d->title->text()));
             QCOMPARE(d->result().months.size(), 12);
-            QCOMPARE(line(d, QStringLiteral("Нагрузка в ЧНН"))->count(), 12);
+            QCOMPARE(line(d, QStringLiteral("Нагрузка в ЧНН"))->points.size(), 12);
             // From 01.2001 trunk 10's line starts at 0,26 erlangs and still passes 0,869 in 08.2003.
             QVERIFY(std::abs(trunk(d, 10)->fit.intercept - 0.26) < 1e-9);
             QCOMPARE(cell(d->trunks, QStringLiteral("10"), QStringLiteral("Линий не хватит с")), QStringLiteral("2003-08"));

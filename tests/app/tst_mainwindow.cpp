@@ -19,7 +19,6 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1054,13 +1054,17 @@ private slots:
         const bool pdf = asked(QStringLiteral("pdf"));
         const bool xlsx = asked(QStringLiteral("xlsx"));
         QStringList needed{"libQt6Core.so.6", "libQt6Sql.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6",
-                           "libQt6Charts.so.6", "libQt6PrintSupport.so.6", "libxlsxwriter.so.4"};
+                           "libQt6PrintSupport.so.6", "libxlsxwriter.so.4"};
         if (!window)
             needed << QStringLiteral("libqsqlite.so"); // the window stops at its arguments
         for (const QString &library : needed)
             QVERIFY2(loaded.contains(library), qPrintable(library + QStringLiteral(" not in ") + loaded.join(' ')));
+        // The charts are the program's own drawing: no chart library, nor the OpenGL one it
+        // would bring.
         for (const QString &library : loaded)
-            QVERIFY2(!library.startsWith(QLatin1String("libats-report")) && !library.startsWith(QLatin1String("ats_")),
+            QVERIFY2(!library.startsWith(QLatin1String("libats-report")) && !library.startsWith(QLatin1String("ats_")) &&
+                         !library.startsWith(QLatin1String("libQt6Charts")) &&
+                         !library.startsWith(QLatin1String("libQt6OpenGL")),
                      qPrintable(library + QStringLiteral(" in ") + loaded.join(' ')));
         if (window)
             return;
@@ -1298,9 +1302,10 @@ private slots:
             QVERIFY(!QFileInfo::exists(out));
     }
 
-    // The window as users start it builds its chart once it is shown, and nothing of the print
-    // preview until it prints: the program's first calls of the chart view's and the preview's
-    // constructors, which the dynamic loader binds as they are made (data is bound at load).
+    // The window as users start it draws its chart once it is shown, and builds nothing of
+    // the print preview until it prints: the program's first calls of the painter's path
+    // drawing (the chart painter's lines) and of the preview's constructor, which the dynamic
+    // loader binds as they are made (data is bound at load).
     void windowBuildsItsChart()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1323,7 +1328,7 @@ private slots:
         QString err;
         QElapsedTimer waited;
         waited.start();
-        while (!programCalls(err, "libQt6Charts.so.6", "_ZN10QChartViewC") && p.state() == QProcess::Running &&
+        while (!programCalls(err, "libQt6Gui.so.6", "_ZN8QPainter8drawPath") && p.state() == QProcess::Running &&
                waited.elapsed() < 30000) {
             p.waitForReadyRead(200);
             err += QString::fromLocal8Bit(p.readAllStandardError());
@@ -1332,7 +1337,7 @@ private slots:
         p.kill();
         p.waitForFinished();
         QVERIFY2(running, qPrintable(err.right(2000)));
-        QVERIFY2(programCalls(err, "libQt6Charts.so.6", "_ZN10QChartViewC"), qPrintable(err.right(2000)));
+        QVERIFY2(programCalls(err, "libQt6Gui.so.6", "_ZN8QPainter8drawPath"), qPrintable(err.right(2000)));
         QVERIFY(!programCalls(err, "libQt6PrintSupport.so.6", "_ZN19QPrintPreviewWidgetC"));
         QVERIFY(!err.contains(QStringLiteral("График не строится")));
     }

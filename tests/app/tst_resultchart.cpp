@@ -5,11 +5,9 @@
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
+#include "report/gui/ChartView.h"
+
 #include <QTest>
-#include <QValueAxis>
 
 using Points = QList<QPointF>;
 using Rows = QVector<QVector<QVariant>>;
@@ -37,13 +35,10 @@ struct ShownChart
     }
 };
 
-// Where a value of a series is drawn, in the panel's pixels.
-QPoint placeOf(const ResultChart &chart, int series, const QPointF &value)
+// Where a value is drawn, in the panel's pixels, as the chart's last paint placed it.
+QPoint placeOf(const ResultChart &chart, int, const QPointF &value)
 {
-    QChart *c = chart.chart();
-    const QPointF inChart = c->mapToPosition(value, chart.series(series));
-    const QPoint inView = chart.chartView()->mapFromScene(c->mapToScene(inChart));
-    return chart.chartView()->mapTo(&chart, inView);
+    return chart.chartView()->mapTo(&chart, chart.chartLayout().map(value).toPoint());
 }
 
 // Pixels of exactly this colour within radius of centre.
@@ -63,7 +58,6 @@ int pixelsOf(const QImage &image, const QPoint &centre, int radius, const QColor
 // With ATS_SCREENSHOT_DIR set the picture is kept for a person to look at.
 QImage grabbed(ResultChart &chart, const QString &name)
 {
-    QTest::qWait(20); // the chart lays itself out for the new ranges
     const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString dir = qEnvironmentVariable("ATS_SCREENSHOT_DIR");
     if (!dir.isEmpty())
@@ -121,7 +115,7 @@ private slots:
         QCOMPARE(chart.points(ResultChart::Out).size(), in.size());
         // Lines of many points carry no marks.
         for (int i = 0; i < 3; ++i)
-            QVERIFY(!chart.series(i)->pointsVisible());
+            QVERIFY(!chart.picture().lines.at(i).marks);
     }
 
     // Between two busy hours the line goes down to 0 for the hours without calls; it does
@@ -156,19 +150,18 @@ private slots:
         const double day = double(DayNumber::fromDate(QDate(2001, 12, 7)));
         const QPointF values[3] = {{day, 5}, {day, 2}, {day, 7}};
         const QColor colours[3] = {inColour, outColour, totalColour};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             QCOMPARE(chart.points(i), Points{values[i]});
-            QVERIFY(chart.series(i)->pointsVisible());
-        }
 
         const QImage image = grabbed(chart, QStringLiteral("one-day"));
-        const QRect plot = chart.chart()->plotArea().toRect().translated(chart.chartView()->pos());
+        const QRect plot = chart.chartLayout().plot.toRect().translated(chart.chartView()->pos());
         const QRgb background = image.pixel(plot.left() + 5, plot.top() + 5);
         for (int i = 0; i < 3; ++i) {
             const QPoint at = placeOf(chart, i, values[i]);
             QVERIFY2(plot.contains(at), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
             QVERIFY(std::abs(at.x() - plot.center().x()) <= 2);
-            QVERIFY2(pixelsOf(image, at, 3, colours[i]) >= 9, qPrintable(colours[i].name()));
+            // A mark, not a line's end: more of the colour than a line leaves there.
+            QVERIFY2(pixelsOf(image, at, 3, colours[i]) >= 20, qPrintable(colours[i].name()));
             QVERIFY(image.pixel(at) != background);
         }
         // Away from the marks the plot is bare.
@@ -179,8 +172,11 @@ private slots:
         shown.query.close();
         shown.query.setRows({"CDATE", "I", "TMI", "O", "TMO"},
                             {{"2001-12-07", 5.0, QString(), 2.0, QString()}, {"2001-12-08", 1.0, QString(), 1.0, QString()}});
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(!chart.series(i)->pointsVisible());
+        const QImage two = grabbed(chart, QStringLiteral("two-days"));
+        for (int i = 0; i < 3; ++i) {
+            const QPoint at = placeOf(chart, i, chart.points(i).at(0));
+            QVERIFY2(pixelsOf(two, at, 3, colours[i]) < 20, qPrintable(colours[i].name()));
+        }
     }
 };
 

@@ -16,15 +16,12 @@
 #include "../common/WindowUnderTest.h"
 
 #include <QAction>
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
+#include "report/gui/ChartView.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -158,11 +155,11 @@ class tst_TrafficDialog : public QObject
         return QStringLiteral("<no column %1>").arg(title);
     }
 
-    static QAbstractSeries *series(TrafficDialog *d, const QString &name)
+    static const ChartLine *series(TrafficDialog *d, const QString &name)
     {
-        for (QAbstractSeries *s : d->chart->chart()->series())
-            if (s->name() == name)
-                return s;
+        for (const ChartLine &l : d->chart->picture().lines)
+            if (l.name == name)
+                return &l;
         return nullptr;
     }
 
@@ -287,18 +284,39 @@ private slots:
             QCOMPARE(trunkCell(d, 0, QStringLiteral("Нужно линий по E.520")), QStringLiteral("2"));
             QCOMPARE(trunkCell(d, 0, QStringLiteral("Каналов")), QStringLiteral("—"));
             QVERIFY(!d->notes->text().contains(QStringLiteral("расходятся")));
-            QVERIFY(d->chart->chart()->title().endsWith(QStringLiteral("ЧНН 12:00–13:00")));
-            auto *busy = qobject_cast<QAreaSeries *>(series(d, QStringLiteral("ЧНН")));
-            QVERIFY(busy);
-            QCOMPARE(busy->upperSeries()->at(0).x(), 12.0);
-            QCOMPARE(busy->upperSeries()->at(1).x(), 13.0);
-            auto *profile = qobject_cast<QLineSeries *>(series(d, QStringLiteral("Нагрузка")));
+            QVERIFY(d->chart->picture().title.endsWith(QStringLiteral("ЧНН 12:00–13:00")));
+            QCOMPARE(d->chart->picture().bands.size(), 1);
+            const ChartBand busy = d->chart->picture().bands.at(0);
+            QCOMPARE(busy.name, QStringLiteral("ЧНН"));
+            QCOMPARE(busy.from, 12.0);
+            QCOMPARE(busy.to, 13.0);
+            const ChartLine *profile = series(d, QStringLiteral("Нагрузка"));
             QVERIFY(profile);
-            QCOMPARE(profile->count(), 24);
-            QCOMPARE(profile->at(12).y(), expected.result.hours[12]);
-            auto *level = qobject_cast<QLineSeries *>(series(d, QStringLiteral("ADPH")));
+            QCOMPARE(profile->points.size(), 24);
+            QCOMPARE(profile->points.at(12).y(), expected.result.hours[12]);
+            const ChartLine *level = series(d, QStringLiteral("ADPH"));
             QVERIFY(level);
-            QCOMPARE(level->at(0).y(), expected.result.adph);
+            QCOMPARE(level->points.at(0).y(), expected.result.adph);
+            QVERIFY(level->style != Qt::SolidLine);
+            // The band is drawn shaded from the plot's top to its bottom between 12 and 13.
+            const QImage image = d->chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const ChartLayout &layout = d->chart->layout();
+            QVERIFY(layout.drawn);
+            const QColor fill = busy.fill;
+            const auto shaded = [&](double hour) {
+                const int x = int(layout.map(QPointF(hour, 0)).x());
+                int n = 0;
+                for (int y = int(layout.plot.top()) + 2; y < int(layout.plot.bottom()) - 2; ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    // The band's colour over white, give or take rounding.
+                    if (std::abs(c.green() - (255 - (255 - fill.green()) * fill.alpha() / 255)) <= 3 &&
+                        std::abs(c.blue() - (255 - (255 - fill.blue()) * fill.alpha() / 255)) <= 3 && c.red() >= 250)
+                        ++n;
+                }
+                return n;
+            };
+            QVERIFY2(shaded(12.5) > layout.plot.height() / 2, qPrintable(QString::number(shaded(12.5))));
+            QCOMPARE(shaded(15.5), 0);
         });
         QCOMPARE(seen, 1);
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
@@ -424,10 +442,10 @@ private slots:
             QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 2), QStringLiteral("0,06"));
             QCOMPARE(cell(d->summary, QStringLiteral("Нагрузка в ЧНН, Эрл"), 3), QStringLiteral("+50,0 %"));
             QVERIFY(d->notes->text().contains(QStringLiteral("Для сравнения: 03.11.2001 – 03.12.2001")));
-            auto *before = qobject_cast<QLineSeries *>(series(d, QStringLiteral("Ранее")));
+            const ChartLine *before = series(d, QStringLiteral("Ранее"));
             QVERIFY(before);
-            QCOMPARE(before->pen().style(), Qt::DashLine);
-            QCOMPARE(before->count(), 24);
+            QCOMPARE(before->style, Qt::DashLine);
+            QCOMPARE(before->points.size(), 24);
 
             QTest::mouseClick(d->compare, Qt::LeftButton);
             QVERIFY(d->summary->isColumnHidden(2));

@@ -3,16 +3,13 @@
 #include "report/DayNumber.h"
 #include "data/ResultQuery.h"
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
+#include "report/gui/ChartView.h"
+
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QLineSeries>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
-#include <QValueAxis>
 
 using Points = QList<QPointF>;
 using Rows = QVector<QVector<QVariant>>;
@@ -31,18 +28,19 @@ private slots:
     void singleRow();
     void statusBar();
     void drawsBothKinds();
-    void builtAfterTheFirstPaint_data();
-    void builtAfterTheFirstPaint();
+    void drawnInItsPlace_data();
+    void drawnInItsPlace();
     void dayLabels_data();
     void dayLabels();
 };
 
 namespace {
 
-QAbstractAxis *bottomAxis(const ResultChart &chart)
+// The chart painted at its size now, and where the paint put its plot and labels.
+const ChartLayout &painted(ResultChart &chart)
 {
-    const auto axes = chart.chart()->axes(Qt::Horizontal);
-    return axes.size() == 1 ? axes.first() : nullptr;
+    chart.chartView()->grab();
+    return chart.chartLayout();
 }
 
 } // namespace
@@ -60,11 +58,16 @@ void tst_ResultChart::startsOnDays()
     QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Дни"));
     QCOMPARE(chart.height(), 281);
     QStringList names;
-    for (int i = 0; i < 3; ++i)
-        names << chart.series(i)->name();
+    for (const ChartLine &line : chart.picture().lines)
+        names << line.name;
     QCOMPARE(names, (QStringList{QStringLiteral("Вход"), QStringLiteral("Исход"), QStringLiteral("Общее")}));
-    QCOMPARE(chart.series(2)->color(), QColor(0, 128, 255));
-    QCOMPARE(chart.chart()->title(), QStringLiteral("Загруженность линии"));
+    QCOMPARE(chart.picture().lines.at(2).colour, QColor(0, 128, 255));
+    QCOMPARE(chart.picture().title, QStringLiteral("Загруженность линии"));
+    QCOMPARE(chart.picture().yTitle, QStringLiteral("Минуты"));
+    QCOMPARE(chart.picture().legend, ChartPicture::Legend::Right);
+    // No input: clicks and the keyboard go past it.
+    QVERIFY(chart.chartView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(chart.chartView()->focusPolicy(), Qt::NoFocus);
 }
 
 void tst_ResultChart::pointsInAscendingX_data()
@@ -142,11 +145,13 @@ void tst_ResultChart::followsTheQuery()
     QCOMPARE(query.currentRow(), 1);
     QCOMPARE(moves.count(), 0);
 
-    // Walking the rows does not make it read again.
-    QSignalSpy reads(chart.series(ResultChart::In), &QXYSeries::pointsReplaced);
+    // Walking the rows does not make it read again: the rows changed behind its back stay
+    // undrawn until the query opens anew.
+    query.setRows({"CDATE", "I", "O"}, {{"2001-12-02", 1, 2}, {"2001-12-01", 3, 4}});
+    const Points before = chart.points(ResultChart::In);
     query.setCurrentRow(0);
     query.setCurrentRow(1);
-    QCOMPARE(reads.count(), 0);
+    QCOMPARE(chart.points(ResultChart::In), before);
 
     query.close();
     for (int i = 0; i < 3; ++i)
@@ -168,11 +173,9 @@ void tst_ResultChart::switchChangesAxis()
     QVERIFY(!chart.xIsDate());
     QCOMPARE(chart.xColumn(), QStringLiteral("hon"));
     QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Часы"));
-    auto *hoursAxis = qobject_cast<QValueAxis *>(bottomAxis(chart));
-    QVERIFY(hoursAxis);
-    QCOMPARE(hoursAxis->titleText(), QStringLiteral("Часы"));
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(chart.series(i)->attachedAxes().contains(hoursAxis));
+    // An empty chart of hours shows the hours of a day.
+    QCOMPARE(chart.picture().xMin, 0.0);
+    QCOMPARE(chart.picture().xMax, 23.0);
 
     query.setRows({"HON", "I", "O", "CDATE"}, {{qlonglong(8), 1, 1, "2001-12-01"}, {qlonglong(20), 2, 2, "2001-12-02"}});
     // From hour 0, with 0 for the hours without a row.
@@ -181,8 +184,8 @@ void tst_ResultChart::switchChangesAxis()
     QCOMPARE(hourPoints.at(8), QPointF(8, 1));
     QCOMPARE(hourPoints.at(20), QPointF(20, 2));
     QCOMPARE(hourPoints.at(9), QPointF(9, 0));
-    QCOMPARE(hoursAxis->min(), 0.0);
-    QCOMPARE(hoursAxis->max(), 20.0);
+    QCOMPARE(chart.picture().xMin, 0.0);
+    QCOMPARE(chart.picture().xMax, 20.0);
 
     // Selecting a report kind does not switch by itself; the next run does.
     query.close();
@@ -190,11 +193,7 @@ void tst_ResultChart::switchChangesAxis()
     QVERIFY(chart.xIsDate());
     QCOMPARE(chart.xColumn(), QStringLiteral("CDate"));
     QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Дни"));
-    auto *daysAxis = qobject_cast<QCategoryAxis *>(bottomAxis(chart));
-    QVERIFY(daysAxis);
-    QCOMPARE(daysAxis->titleText(), QStringLiteral("Дни"));
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(chart.series(i)->attachedAxes().contains(daysAxis));
+    QCOMPARE(chart.picture().xTitle, QStringLiteral("Дни"));
 
     query.setRows({"CDATE", "I", "O"}, {{"2001-12-31", 1, 1}, {"2001-12-01", 2, 2}, {"2001-12-15", 0, 0}});
     const Points dayPoints = chart.points(ResultChart::Total);
@@ -203,17 +202,18 @@ void tst_ResultChart::switchChangesAxis()
     QCOMPARE(dayPoints.at(14), QPointF(37240, 0));
     QCOMPARE(dayPoints.at(30), QPointF(37256, 2));
     // The axis runs from the first day to the last, the first labelled "dd.MM.yyyy".
-    QCOMPARE(daysAxis->min(), 37226.0);
-    QCOMPARE(daysAxis->max(), 37256.0);
-    QCOMPARE(daysAxis->categoriesLabels().value(0), QStringLiteral("01.12.2001"));
-    QCOMPARE(daysAxis->endValue(QStringLiteral("01.12.2001")), 37226.0);
+    QCOMPARE(chart.picture().xMin, 37226.0);
+    QCOMPARE(chart.picture().xMax, 37256.0);
+    chart.resize(821, 281);
+    const ChartLayout &layout = painted(chart);
+    QVERIFY(layout.drawn);
+    QVERIFY(!layout.xTicks.isEmpty());
+    QCOMPARE(layout.xTicks.first().text, QStringLiteral("01.12.2001"));
+    QCOMPARE(layout.xTicks.first().value, 37226.0);
 
     // The left axis starts at 0 and reaches the largest total.
-    auto *yAxis = qobject_cast<QValueAxis *>(chart.chart()->axes(Qt::Vertical).value(0));
-    QVERIFY(yAxis);
-    QCOMPARE(yAxis->titleText(), QStringLiteral("Минуты"));
-    QCOMPARE(yAxis->min(), 0.0);
-    QVERIFY(yAxis->max() >= 4.0);
+    QCOMPARE(layout.y.first, 0.0);
+    QVERIFY(layout.y.last >= 4.0);
 }
 
 void tst_ResultChart::singleRow_data()
@@ -237,14 +237,9 @@ void tst_ResultChart::singleRow()
     }
     for (int i = 0; i < 3; ++i)
         QCOMPARE(chart.points(i).size(), 1);
-    const double x = chart.series(0)->at(0).x();
-    QAbstractAxis *axis = bottomAxis(chart);
-    QVERIFY(axis);
-    // The one point lies inside the axis, not on a range of zero width; both bottom
-    // axes are value axes.
-    auto *values = qobject_cast<QValueAxis *>(axis);
-    QVERIFY(values);
-    QVERIFY(values->min() < x && x < values->max());
+    const double x = chart.points(0).at(0).x();
+    // The one point lies inside the axis, not on a range of zero width.
+    QVERIFY(chart.picture().xMin < x && x < chart.picture().xMax);
 }
 
 void tst_ResultChart::statusBar()
@@ -305,7 +300,7 @@ void checkDrawn(ResultChart &chart, const QString &name)
     QTest::qWait(20);
     const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), chart.size());
-    const QRect plot = chart.chart()->plotArea().toRect().translated(chart.chartView()->pos());
+    const QRect plot = chart.chartLayout().plot.toRect().translated(chart.chartView()->pos());
     QVERIFY(plot.width() > 400 && plot.height() > 100);
     QVERIFY2(hasColour(image, plot, Qt::red), qPrintable(name));
     QVERIFY2(hasColour(image, plot, Qt::green), qPrintable(name));
@@ -375,10 +370,9 @@ Rows dayRows(const QDate &first, int days)
 
 } // namespace
 
-// The panel shows before its chart is built; the chart follows by itself, with the rows
-// and the axis it was given before it existed, and looks as a chart built at once. Nothing
-// here asks the deferred panel for its chart, which would build it at once.
-void tst_ResultChart::builtAfterTheFirstPaint_data()
+// The chart fills the panel above the status bar, its legend at the right beside the plot,
+// with the rows and the axis it was given before it was shown or after.
+void tst_ResultChart::drawnInItsPlace_data()
 {
     QTest::addColumn<bool>("hours");
     QTest::addColumn<bool>("rowsBeforeShow");
@@ -386,7 +380,7 @@ void tst_ResultChart::builtAfterTheFirstPaint_data()
     QTest::newRow("days, rows after") << false << false;
 }
 
-void tst_ResultChart::builtAfterTheFirstPaint()
+void tst_ResultChart::drawnInItsPlace()
 {
     QFETCH(bool, hours);
     QFETCH(bool, rowsBeforeShow);
@@ -403,54 +397,44 @@ void tst_ResultChart::builtAfterTheFirstPaint()
     };
     if (rowsBeforeShow)
         fill();
-    // The deferred panel and its twin, which is asked for its chart before it is shown.
-    QWidget windows[2];
-    ResultChart *charts[2];
-    for (int i = 0; i < 2; ++i) {
-        windows[i].resize(821, 281);
-        charts[i] = new ResultChart(&windows[i]);
-        charts[i]->setGeometry(0, 0, 821, 281);
-        charts[i]->setQuery(&query);
-        if (hours)
-            charts[i]->switchToHours();
-    }
-    ResultChart &chart = *charts[0];
-    QVERIFY(charts[1]->chart());
-    QVERIFY(!chart.findChild<QChartView *>());
-    for (QWidget &w : windows) {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-    }
-
-    QTRY_VERIFY(chart.findChild<QChartView *>() && chart.findChild<QChartView *>()->isVisible());
+    QWidget window;
+    window.resize(821, 281);
+    ResultChart chart(&window);
+    chart.setGeometry(0, 0, 821, 281);
+    chart.setQuery(&query);
+    if (hours)
+        chart.switchToHours();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (!rowsBeforeShow)
         fill();
-    QChartView *view = chart.findChild<QChartView *>();
+
+    ChartView *view = chart.chartView();
+    QVERIFY(view->isVisible());
     QCOMPARE(view->geometry().width(), chart.contentsRect().width());
     QCOMPARE(view->geometry().bottom() + 1, chart.statusBar()->geometry().top());
-    const auto axes = view->chart()->axes(Qt::Horizontal);
-    QCOMPARE(axes.size(), 1);
-    QCOMPARE(axes.first()->titleText(), hours ? QStringLiteral("Часы") : QStringLiteral("Дни"));
-    const auto *in = qobject_cast<QLineSeries *>(view->chart()->series().value(ResultChart::In));
-    QVERIFY(in);
-    QCOMPARE(in->count(), hours ? 24 : 31);
+    QCOMPARE(chart.picture().xTitle, hours ? QStringLiteral("Часы") : QStringLiteral("Дни"));
+    const Points in = chart.points(ResultChart::In);
+    QCOMPARE(in.size(), hours ? 24 : 31);
     if (hours)
-        QCOMPARE(in->at(23), QPointF(23, 33));
+        QCOMPARE(in.at(23), QPointF(23, 33));
 
-    QTest::qWait(50);
-    // The legend stands at the right, beside the plot area.
-    const QRectF legend = view->chart()->legend()->geometry();
-    QVERIFY2(legend.left() > view->chart()->plotArea().right() && legend.right() <= view->chart()->size().width(),
-             qPrintable(QStringLiteral("legend %1..%2, plot to %3, chart %4").arg(legend.left()).arg(legend.right())
-                            .arg(view->chart()->plotArea().right()).arg(view->chart()->size().width())));
     const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = charts[1]->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect plot = view->chart()->plotArea().toRect().translated(view->pos());
+    const ChartLayout &layout = chart.chartLayout();
+    QVERIFY(layout.drawn);
+    QVERIFY2(layout.legend.left() > layout.plot.right() && layout.legend.right() <= view->width(),
+             qPrintable(QStringLiteral("legend %1..%2, plot to %3, chart %4").arg(layout.legend.left())
+                            .arg(layout.legend.right()).arg(layout.plot.right()).arg(view->width())));
+    const QRect plot = layout.plot.toRect().translated(view->pos());
     QVERIFY(hasColour(image, plot, Qt::red));
+    // The last hour's incoming point in red where the layout maps it.
+    if (hours) {
+        const QPoint at = layout.map(in.at(23)).toPoint() + view->pos();
+        QVERIFY(hasColour(image, QRect(at - QPoint(2, 2), QSize(5, 5)), Qt::red));
+    }
     const QString dir = qEnvironmentVariable("ATS_SCREENSHOT_DIR");
     if (!dir.isEmpty())
-        image.save(dir + QStringLiteral("/chart-deferred-") + QTest::currentDataTag() + QStringLiteral(".png"));
-    QVERIFY(image == expected);
+        image.save(dir + QStringLiteral("/chart-placed-") + QTest::currentDataTag() + QStringLiteral(".png"));
 }
 
 
@@ -487,30 +471,32 @@ void tst_ResultChart::dayLabels()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     chart.switchToDays();
     query.setRows({"CDATE", "I", "TMI", "O", "TMO"}, dayRows(first, days));
-    QTest::qWait(20); // the chart lays itself out for the new ranges
 
-    auto *axis = qobject_cast<QCategoryAxis *>(bottomAxis(chart));
-    QVERIFY(axis);
+    const ChartLayout &layout = painted(chart);
+    QVERIFY(layout.drawn);
     const double firstX = double(DayNumber::fromDate(first));
     const double lastX = firstX + days - 1;
-    QCOMPARE(axis->min(), firstX);
-    QCOMPARE(axis->max(), lastX);
+    QCOMPARE(layout.xMin, firstX);
+    QCOMPARE(layout.xMax, lastX);
 
-    const QStringList labels = axis->categoriesLabels();
+    QStringList labels;
+    for (const ChartTick &t : layout.xTicks)
+        labels << t.text;
     QVERIFY2(labels.size() >= (width >= 800 ? 4 : 2), qPrintable(labels.join(QLatin1Char(' '))));
-    const QRectF plot = chart.chart()->plotArea();
-    const QFontMetricsF fm(axis->labelsFont());
+    const QRectF plot = layout.plot;
+    const QFontMetricsF fm(layout.font);
     QList<double> xs;
     double previousRight = -1e9;
-    for (const QString &label : labels) {
-        const double x = axis->endValue(label);
+    for (const ChartTick &t : layout.xTicks) {
+        const QString &label = t.text;
+        const double x = t.value;
         QCOMPARE(x, std::floor(x));
         QVERIFY2(x >= firstX && x <= lastX, qPrintable(label));
         QCOMPARE(label, DayNumber::text(qint64(x)));
         // Drawn whole on the chart, with a quarter of a label free before it at the least.
         const double centre = plot.left() + (x - firstX) / (lastX - firstX) * plot.width();
         const double half = fm.horizontalAdvance(label) / 2;
-        QVERIFY2(centre - half >= 0 && centre + half <= chart.chart()->size().width(), qPrintable(label));
+        QVERIFY2(centre - half >= 0 && centre + half <= chart.chartView()->width(), qPrintable(label));
         QVERIFY2(centre - half - previousRight >= half / 2, qPrintable(labels.join(QLatin1Char(' '))));
         previousRight = centre + half;
         xs << x;
