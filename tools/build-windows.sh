@@ -237,6 +237,8 @@ if [ ! -f "$qt_prefix/.done" ]; then
   step "qtbase $qt_version"
   fail_status=5 fail_hint="logs: $cache/build/qtbase-*.log"
   qtsrc="$cache/src/qtbase-$qt_version"
+  # Without Direct2D, Qt 6.4's Print Support still calls into the DirectWrite font engine that
+  # is built only with it: DirectWrite goes too (Qt draws text through GDI then, as by default).
   # Debian's source leaves out the Wintab headers the tablet support includes: Wine's
   # (libwine-dev) serve, with what they lack defined here.
   mkdir -p "$qtsrc/src/3rdparty/wintab"
@@ -247,6 +249,9 @@ if [ ! -f "$qt_prefix/.done" ]; then
     echo '# else'
     echo '#  define WINELIB_NAME_AW(name) name##A'
     echo '# endif'
+    echo '#endif'
+    echo '#ifndef API'
+    echo '# define API WINAPI'
     echo '#endif'
     echo '#ifndef DECL_WINELIB_TYPE_AW'
     echo '# define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;'
@@ -259,12 +264,14 @@ if [ ! -f "$qt_prefix/.done" ]; then
     cat /usr/include/wine/wine/windows/pktdef.h
     echo '#endif'
   } >"$qtsrc/src/3rdparty/wintab/pktdef.h"
+  # A build stopped half-way goes on where it stopped; its options are configured afresh
+  # (Qt keeps features of an earlier configure in the cache over the options given now).
   work="$cache/build/qtbase"
-  rm -rf "$work" "$qt_prefix"
+  rm -rf "$qt_prefix" "$work/CMakeCache.txt"
   mkdir -p "$work"
   (cd "$work" && ATS_WINDOWS_PREFIXES="$sqlite_prefix" "$qtsrc/configure" -prefix "$qt_prefix" -release -shared \
     -xplatform win32-g++ -device-option CROSS_COMPILE=$triplet- -qt-host-path /usr \
-    -nomake examples -nomake tests -no-pch -no-feature-direct2d \
+    -nomake examples -nomake tests -no-pch -no-feature-direct2d -no-feature-directwrite \
     -no-opengl -no-feature-vulkan -no-dbus -no-feature-network -no-feature-concurrent -no-feature-xml \
     -qt-pcre -qt-zlib -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype -no-fontconfig \
     -sql-sqlite -system-sqlite -sql-odbc -no-sql-psql -no-sql-mysql -no-sql-ibase -no-sql-db2 -no-sql-oci \

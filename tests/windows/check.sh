@@ -191,7 +191,9 @@ if [ -d "$winbuild" ]; then
   qt_bin="$(sed -n 's/^Qt6_DIR:PATH=\(.*\)\/lib\/cmake\/Qt6$/\1\/bin/p' "$winbuild/CMakeCache.txt")"
   export WINEPATH="$(win "$qt_bin");$(win "$app")"
   exclude="$(IFS='|'; echo "${skip[*]}")"
-  if (cd "$winbuild" && QT_FORCE_STDERR_LOGGING=1 ctest -j4 --output-on-failure -E "$exclude" >"$work/ctest.log" 2>&1); then
+  # Wine passes no QT_ variable on to a Windows program; WINEQT_ ones arrive as QT_ ones.
+  # Qt Test writes its log to the debugger unless told to use standard error.
+  if (cd "$winbuild" && WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 ctest -j4 --output-on-failure -E "$exclude" >"$work/ctest.log" 2>&1); then
     pass "Qt Test programs under Wine: $(grep -o '[0-9]* tests passed\|tests passed.*' "$work/ctest.log" | tail -1)"
   else
     fail "Qt Test programs under Wine"; grep -E "Failed|\*\*\*" "$work/ctest.log" | head -20
