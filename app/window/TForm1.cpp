@@ -1032,18 +1032,18 @@ void TForm1::showContextMenu(QWidget *over, const QPoint &pos)
     m_contextMenu->popup(over->mapToGlobal(pos));
 }
 
-void TForm1::trafficAnalysis()
+template<class Dialog>
+void TForm1::openFigures(const QString &busyText, const QString &withoutReport)
 {
     if (m_busy)
         return;
     if (!m_session.finished()) {
-        m_errors->showInformation(QStringLiteral("Сначала сформируйте отчёт: анализ нагрузки строится по его выбору "
-                                             "(период, фильтры, дни недели)."));
+        m_errors->showInformation(withoutReport);
         return;
     }
     m_busy = true;
-    TrafficDialog dialog(m_session, m_dmc, m_errors, reports(), this);
-    beginBusy(QStringLiteral("Анализ нагрузки..."));
+    Dialog dialog(m_session, m_dmc, m_errors, reports(), this);
+    beginBusy(busyText);
     const bool ran = dialog.run();
     endBusy();
     setStatus(0, QString());
@@ -1053,25 +1053,18 @@ void TForm1::trafficAnalysis()
     m_busy = false;
 }
 
+void TForm1::trafficAnalysis()
+{
+    openFigures<TrafficDialog>(QStringLiteral("Анализ нагрузки..."),
+                               QStringLiteral("Сначала сформируйте отчёт: анализ нагрузки строится по его выбору "
+                                              "(период, фильтры, дни недели)."));
+}
+
 void TForm1::trafficForecast()
 {
-    if (m_busy)
-        return;
-    if (!m_session.finished()) {
-        m_errors->showInformation(QStringLiteral("Сначала сформируйте отчёт: прогноз нагрузки строится по его выбору "
-                                             "(фильтры, дни недели, компания)."));
-        return;
-    }
-    m_busy = true;
-    ForecastDialog dialog(m_session, m_dmc, m_errors, reports(), this);
-    beginBusy(QStringLiteral("Прогноз нагрузки..."));
-    const bool ran = dialog.run();
-    endBusy();
-    setStatus(0, QString());
-    setStatus(1, m_idleCount);
-    if (ran)
-        dialog.exec();
-    m_busy = false;
+    openFigures<ForecastDialog>(QStringLiteral("Прогноз нагрузки..."),
+                                QStringLiteral("Сначала сформируйте отчёт: прогноз нагрузки строится по его выбору "
+                                               "(фильтры, дни недели, компания)."));
 }
 
 bool TForm1::openDay(int row)

@@ -119,6 +119,10 @@ public:
     void trafficAnalysis();
     // "Прогноз нагрузки…": the capacity forecast of the last report's choices in its dialog.
     void trafficForecast();
+    // Runs a figures dialog's statement with the window busy, then shows the dialog;
+    // without a finished report only says so.
+    template<class Dialog>
+    void openFigures(const QString &busyText, const QString &withoutReport);
 
     // The report components; the window owns them. Made at their first use: the window's
     // first paint does not wait for the templates.

@@ -3,7 +3,6 @@
 
 #include "report/DayNumber.h"
 #include "report/ReportRun.h"
-#include "report/StatementBuilder.h"
 #include "report/traffic/ErlangB.h"
 #include "report/traffic/TrafficAnalysis.h"
 
@@ -131,17 +130,9 @@ Result compute(const TrafficAnalysis &analysis, const ReportChoices &monthsChoic
 Outcome run(const QString &connection, const ReportChoices &monthsChoices, const TrafficRun::Options &options)
 {
     Outcome out;
-    if (!(options.lossTarget > 0 && options.lossTarget < 1)) {
-        out.error.message = QStringLiteral("Допустимая доля потерь должна быть больше 0 и меньше 1");
+    if (TrafficRun::refusesLossTarget(options.lossTarget, &out.error))
         return out;
-    }
-    // With a trunk filter only that trunk's channels matter, as in the analysis.
-    QMap<qint64, int> channels = options.channels;
-    if (!monthsChoices.trunk.isEmpty()) {
-        const std::optional<qint64> only = StatementBuilder::parseNumber(monthsChoices.trunk);
-        for (auto it = channels.begin(); it != channels.end();)
-            it = only && it.key() == *only ? std::next(it) : channels.erase(it);
-    }
+    const QMap<qint64, int> channels = TrafficRun::selectedChannels(monthsChoices, options.channels);
     Result result;
     out.ran = TrafficRun::runWith(
         connection, monthsChoices,

@@ -156,21 +156,31 @@ bool runWith(const QString &named, const ReportChoices &choices,
     return shared->ran;
 }
 
-Outcome run(const QString &named, const ReportChoices &choices, const Options &options)
+bool refusesLossTarget(double lossTarget, DbError *error)
 {
-    Outcome out;
-    if (!(options.lossTarget > 0 && options.lossTarget < 1)) {
-        out.error.message = QStringLiteral("Допустимая доля потерь должна быть больше 0 и меньше 1");
-        return out;
-    }
-    // With a trunk filter only that trunk's channels matter: the others carried nothing
-    // selected and are not listed.
-    QMap<qint64, int> channels = options.channels;
+    if (lossTarget > 0 && lossTarget < 1)
+        return false;
+    error->message = QStringLiteral("Допустимая доля потерь должна быть больше 0 и меньше 1");
+    return true;
+}
+
+QMap<qint64, int> selectedChannels(const ReportChoices &choices, const QMap<qint64, int> &all)
+{
+    QMap<qint64, int> channels = all;
     if (!choices.trunk.isEmpty()) {
         const std::optional<qint64> only = StatementBuilder::parseNumber(choices.trunk);
         for (auto it = channels.begin(); it != channels.end();)
             it = only && it.key() == *only ? std::next(it) : channels.erase(it);
     }
+    return channels;
+}
+
+Outcome run(const QString &named, const ReportChoices &choices, const Options &options)
+{
+    Outcome out;
+    if (refusesLossTarget(options.lossTarget, &out.error))
+        return out;
+    const QMap<qint64, int> channels = selectedChannels(choices, options.channels);
     TrafficResult result;
     out.ran = runWith(named, choices,
                       [&](const TrafficAnalysis &a) { result = a.result(options.lossTarget, channels); }, &out.error);

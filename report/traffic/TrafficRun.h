@@ -33,6 +33,12 @@ struct Options
     QMap<qint64, int> channels;      // installed channels by trunk number
 };
 
+// With a trunk filter only that trunk's channels matter: the others carried nothing
+// selected and are not listed.
+QMap<qint64, int> selectedChannels(const ReportChoices &choices, const QMap<qint64, int> &channels);
+// True, with the message in *error, unless 0 < lossTarget < 1.
+bool refusesLossTarget(double lossTarget, DbError *error);
+
 struct Outcome
 {
     bool ran = false;
