@@ -344,12 +344,15 @@ rm -f "$outdir/$name-win64.zip"
 (cd "$build/stage" && zip -qr9 "$outdir/$name-win64.zip" "$name")
 
 # --- The installer ----------------------------------------------------------------------
+# A 64-bit installer (NSIS's amd64 stub), so that it runs wherever the program does, a
+# 64-bit Wine without 32-bit support included.
 step "installer"
 nsi="$build/stage/ats-report.nsi"
 {
   printf '\xef\xbb\xbf'
   cat <<NSI
 Unicode true
+Target amd64-unicode
 !include x64.nsh
 Name "Отчёты АТС $version"
 OutFile "$outdir/$name-setup.exe"

@@ -173,6 +173,11 @@ if wine "$setup" /S >/dev/null 2>&1 && wineserver -w; then
   [ -f "$menu" ] && pass "the Start-menu entry" || fail "no Start-menu entry"
   [ -f "$installed/uninstall.exe" ] && pass "the uninstaller" || fail "no uninstaller"
   run_pair installed "$installed/ats-report.exe" report --kind day "${period[@]}" --csv @r.csv
+  wine "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
+  sleep 3
+  wineserver -w
+  [ ! -e "$installed/ats-report.exe" ] && [ ! -e "$menu" ] && pass "the uninstaller removes the program and its entry" ||
+    fail "the uninstaller left files behind"
 else
   fail "the installer failed"
 fi
