@@ -195,6 +195,13 @@ skip=(
 if [ -d "$winbuild" ]; then
   qt_bin="$(sed -n 's/^Qt6_DIR:PATH=\(.*\)\/lib\/cmake\/Qt6$/\1\/bin/p' "$winbuild/CMakeCache.txt")"
   export WINEPATH="$(win "$qt_bin");$(win "$app")"
+  # Test programs that did not build for Windows (tools/build-windows.sh lists them).
+  while read -r test; do
+    if [ -z "$(find "$winbuild/tests" -name "$test.exe" -print -quit)" ]; then
+      echo "not run: $test (not built for Windows)"
+      skip+=("^$test\$")
+    fi
+  done < <(cd "$winbuild" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *\(tst_[^ ]*\)$/\1/p')
   exclude="$(IFS='|'; echo "${skip[*]}")"
   # Wine passes no QT_ variable on to a Windows program; WINEQT_ ones arrive as QT_ ones.
   # Qt Test writes its log to the debugger unless told to use standard error.
