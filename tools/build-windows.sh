@@ -299,21 +299,22 @@ build="$here/build-win64"
 prefixes="$qt_prefix;$sqlite_prefix;$xlsx_prefix"
 step "program $version"
 fail_status=6 fail_hint="build folder: $build"
+mkdir -p "$build"
 ATS_WINDOWS_PREFIXES="$prefixes" \
 PKG_CONFIG_LIBDIR="$xlsx_prefix/lib/pkgconfig:$sqlite_prefix/lib/pkgconfig" \
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.dll.a" \
-    >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log" >&2; false; }
+    >"$build/configure.log" 2>&1 || { tail -30 "$build/configure.log" >&2; false; }
 cmake --build "$build" --parallel "$jobs" --target ats-report ats-demo-db ats_functions
 
 # The test programs: those that build for Windows (some test fixtures are Linux-only);
 # tests/windows/check.sh runs them under Wine.
 step "test programs"
-if ! cmake --build "$build" --parallel "$jobs" -- -k 0 >"$build.tests.log" 2>&1; then
+if ! cmake --build "$build" --parallel "$jobs" -- -k 0 >"$build/tests.log" 2>&1; then
   echo "build-windows: not every test program builds for Windows; those that did not:"
-  sed -n 's/^FAILED: \(.*\)/  \1/p' "$build.tests.log"
+  sed -n 's/^FAILED: \(.*\)/  \1/p' "$build/tests.log"
 fi
 
 # --- The zip ----------------------------------------------------------------------------
