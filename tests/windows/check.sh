@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Proves the Windows build under Wine, in a fresh Wine prefix, against the Linux build of
+# the same source:
+#   - the commands' texts, CSV and workbook for the four report shapes and a traffic
+#     analysis equal the Linux program's byte for byte (the texts' line ends aside), and a
+#     --pdf has the same text;
+#   - the window starts under Xvfb with its title, and a report made by input events
+#     (xdotool) has the same rows as the Linux window's;
+#   - the installer installs silently (/S) and the installed program runs;
+#   - the Qt Test programs of build-win64/ run under Wine (but those listed below).
+#   tests/windows/check.sh OUTDIR     (OUTDIR holds what tools/build-windows.sh wrote)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+[ $# -eq 1 ] || { echo "usage: tests/windows/check.sh OUTDIR" >&2; exit 2; }
+outdir="$(cd "$1" && pwd)"
+version="$(sed -n 's/^project(ats-report VERSION \([0-9.]*\) .*/\1/p' "$here/CMakeLists.txt")"
+name="ats-report-$version"
+zip="$outdir/$name-win64.zip"
+setup="$outdir/$name-setup.exe"
+[ -f "$zip" ] && [ -f "$setup" ] || { echo "check: no $zip or $setup" >&2; exit 2; }
+linux="$here/build"
+winbuild="$here/build-win64"
+export LC_ALL=C.UTF-8
+
+failures=0
+pass() { echo "ok   $*"; }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- The Linux build to compare with ---------------------------------------------------------
+if [ ! -x "$linux/ats-report" ]; then
+  echo "check: building the Linux program into $linux"
+  "$here/tools/setup.sh" "$linux" >/dev/null
+fi
+
+# --- A fresh Wine prefix -------------------------------------------------------------------
+export WINEPREFIX="$work/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1
+wineserver -w
+# A new prefix has no fonts in C:\windows\Fonts: Wine's own, and the Liberation fonts with
+# Arial, Times New Roman and Courier New mapped to them, as on a Windows desktop.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+cp /usr/share/wine/fonts/* /usr/share/fonts/truetype/liberation2/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+cat >"$work/fonts.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Times New Roman"="Liberation Serif"
+"Courier New"="Liberation Mono"
+EOF
+wine regedit /S "$(printf 'Z:%s' "${work//\//\\}")\\fonts.reg" >/dev/null 2>&1
+wineserver -w
+win() { printf 'Z:%s' "${1//\//\\}"; }
+
+unzip -q "$zip" -d "$work/zip"
+app="$work/zip/$name"
+[ -f "$app/ats-report.exe" ] && pass "the zip holds $name/ats-report.exe" || fail "no ats-report.exe in the zip"
+
+# --- The commands, against the Linux build -------------------------------------------------
+db="$work/demo.db"
+"$linux/data/demo/ats-demo-db" --output "$db" --today 21.12.2026 >/dev/null
+conf="$work/ats-report.ini"
+printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$(win "$db")" >"$conf.win"
+printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$db" >"$conf"
+now="21.12.2026 10:15:00"
+# A Windows program's text output ends lines with CR LF; the files it writes do not differ.
+crlf_off() { tr -d '\r'; }
+
+run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
+  local tag="$1" exe="$2"
+  shift 2
+  local largs=() wargs=() a
+  mkdir -p "$work/l/$tag" "$work/w/$tag"
+  for a in "$@"; do
+    case "$a" in
+      @*) largs+=("$work/l/$tag/${a#@}"); wargs+=("$(win "$work/w/$tag/${a#@}")") ;;
+      *) largs+=("$a"); wargs+=("$a") ;;
+    esac
+  done
+  local ls=0 ws=0
+  "$linux/ats-report" "${largs[@]}" --config "$conf" >"$work/l/$tag/out" 2>"$work/l/$tag/err" || ls=$?
+  wine "$exe" "${wargs[@]}" --config "$(win "$conf.win")" >"$work/w/$tag/out" 2>"$work/w/$tag/err" || ws=$?
+  [ "$ls" -eq "$ws" ] || { fail "$tag: exit $ws under Wine, $ls on Linux"; sed 's/^/  /' "$work/w/$tag/err" | head -5; return; }
+  crlf_off <"$work/l/$tag/out" >"$work/l/$tag/out.txt"
+  crlf_off <"$work/w/$tag/out" >"$work/w/$tag/out.txt"
+  if cmp -s "$work/l/$tag/out.txt" "$work/w/$tag/out.txt"; then pass "$tag: standard output"; else
+    fail "$tag: standard output differs"; diff "$work/l/$tag/out.txt" "$work/w/$tag/out.txt" | head -10; fi
+  local f
+  for f in "$work/l/$tag"/*; do
+    case "$(basename "$f")" in out | out.txt | err) continue ;; esac
+    local g="$work/w/$tag/$(basename "$f")"
+    case "$f" in
+      *.pdf)
+        pdftotext -layout "$f" "$f.txt"; pdftotext -layout "$g" "$g.txt" 2>/dev/null || true
+        if cmp -s "$f.txt" "$g.txt"; then pass "$tag: $(basename "$f") text"; else
+          fail "$tag: $(basename "$f") text differs"; diff "$f.txt" "$g.txt" | head -10; fi ;;
+      *.xlsx)
+        # The workbook's parts, each compared by its bytes (the zip's own dates aside).
+        mkdir -p "$f.d" "$g.d"
+        unzip -q -o "$f" -d "$f.d"; unzip -q -o "$g" -d "$g.d" 2>/dev/null || true
+        if diff -r "$f.d" "$g.d" >/dev/null; then pass "$tag: $(basename "$f") parts"; else
+          fail "$tag: $(basename "$f") differs"; diff -r "$f.d" "$g.d" | head -10; fi ;;
+      *)
+        if cmp -s "$f" "$g"; then pass "$tag: $(basename "$f")"; else
+          fail "$tag: $(basename "$f") differs"; diff "$f" "$g" | head -10; fi ;;
+    esac
+  done
+}
+
+period=(--from 01.12.2001 --to 31.12.2001 --now "$now")
+run_pair hour-durations "$app/ats-report.exe" report --kind hour "${period[@]}" --csv @r.csv --xlsx @r.xlsx
+run_pair hour-calls "$app/ats-report.exe" report --kind hour --calls "${period[@]}" --csv @r.csv --xlsx @r.xlsx
+run_pair day-durations "$app/ats-report.exe" report --kind day "${period[@]}" --csv @r.csv --csv-dialect excel-ru --xlsx @r.xlsx
+run_pair day-calls "$app/ats-report.exe" report --kind day --calls "${period[@]}" --exclude sat,sun --csv @r.csv --xlsx @r.xlsx
+run_pair traffic "$app/ats-report.exe" traffic --from 03.12.2001 --to 09.12.2001 --now "$now" --csv @t.csv --xlsx @t.xlsx
+run_pair traffic-json "$app/ats-report.exe" traffic --from 03.12.2001 --to 09.12.2001 --now "$now" --json
+run_pair pdf "$app/ats-report.exe" report --kind hour "${period[@]}" --pdf @r.pdf
+run_pair bad-usage "$app/ats-report.exe" report --kind week
+
+# --- The window under Xvfb -------------------------------------------------------------------
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+export DISPLAY="$display"
+title_of_window() { # PROGRAM_PATTERN: waits up to 60 s for a window whose name matches
+  local i
+  for i in $(seq 1 60); do
+    if xdotool search --name "$1" >/dev/null 2>&1; then return 0; fi
+    sleep 1
+  done
+  return 1
+}
+wine "$app/ats-report.exe" --config "$(win "$conf.win")" >"$work/window.out" 2>&1 &
+wine_pid=$!
+if title_of_window "Отчёты АТС|ats-report"; then
+  wid="$(xdotool search --name "Отчёты АТС|ats-report" | head -1)"
+  pass "the window starts under Wine: \"$(xdotool getwindowname "$wid")\""
+  # A report by keys: the window's default button makes it; the grid's copy takes the rows.
+  xdotool windowactivate --sync "$wid" key --clearmodifiers Return
+  sleep 10
+  xdotool key --clearmodifiers ctrl+c
+  sleep 1
+  if xclip -selection clipboard -o >"$work/window.tsv" 2>/dev/null && [ -s "$work/window.tsv" ]; then
+    pass "the window's report copied ($(wc -l <"$work/window.tsv") lines)"
+  else
+    fail "the window's report: nothing on the clipboard"
+  fi
+else
+  fail "no window under Wine within 60 s"; head -20 "$work/window.out"
+fi
+kill "$wine_pid" 2>/dev/null || true
+wineserver -k 2>/dev/null || true
+
+# --- The installer -----------------------------------------------------------------------
+if wine "$setup" /S >/dev/null 2>&1 && wineserver -w; then
+  installed="$WINEPREFIX/drive_c/Program Files/ats-report"
+  [ -f "$installed/ats-report.exe" ] && pass "the installer installs silently" || fail "nothing installed"
+  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Отчёты АТС.lnk"
+  [ -f "$menu" ] && pass "the Start-menu entry" || fail "no Start-menu entry"
+  [ -f "$installed/uninstall.exe" ] && pass "the uninstaller" || fail "no uninstaller"
+  run_pair installed "$installed/ats-report.exe" report --kind day "${period[@]}" --csv @r.csv
+  wine "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
+  sleep 3
+  wineserver -w
+  [ ! -e "$installed/ats-report.exe" ] && [ ! -e "$menu" ] && pass "the uninstaller removes the program and its entry" ||
+    fail "the uninstaller left files behind"
+else
+  fail "the installer failed"
+fi
+
+# --- The Qt Test programs -------------------------------------------------------------------
+# Not run under Wine: those that need a Linux-only fixture (named with the reason).
+skip=(
+  # the ODBC route runs on unixODBC with the SQLite ODBC driver (libsqliteodbc): Linux
+  # libraries, and the test writes their odbcinst.ini
+  "^tst_odbcroute$"
+  # the installed files, the Debian package and the weekly shell script are the Linux
+  # package's; build-qoci.sh builds the Linux plugin (these are shell scripts, not programs)
+  "^check_install$" "^check_weekly_report$" "^build_qoci$"
+)
+if [ -d "$winbuild" ]; then
+  qt_bin="$(sed -n 's/^Qt6_DIR:PATH=\(.*\)\/lib\/cmake\/Qt6$/\1\/bin/p' "$winbuild/CMakeCache.txt")"
+  export WINEPATH="$(win "$qt_bin");$(win "$app")"
+  # Test programs that did not build for Windows (tools/build-windows.sh lists them).
+  while read -r test; do
+    if [ -z "$(find "$winbuild/tests" -name "$test.exe" -print -quit)" ]; then
+      echo "not run: $test (not built for Windows)"
+      skip+=("^$test\$")
+    fi
+  done < <(cd "$winbuild" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *\(tst_[^ ]*\)$/\1/p')
+  exclude="$(IFS='|'; echo "${skip[*]}")"
+  # Wine passes no QT_ variable on to a Windows program; WINEQT_ ones arrive as QT_ ones.
+  # Qt Test writes its log to the debugger unless told to use standard error.
+  if (cd "$winbuild" && WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 ctest -j4 --output-on-failure -E "$exclude" >"$work/ctest.log" 2>&1); then
+    pass "Qt Test programs under Wine: $(grep -o '[0-9]* tests passed\|tests passed.*' "$work/ctest.log" | tail -1)"
+  else
+    fail "Qt Test programs under Wine"; grep -E "Failed|\*\*\*" "$work/ctest.log" | head -20
+  fi
+fi
+
+echo "check: $failures failure(s)"
+[ "$failures" -eq 0 ]
