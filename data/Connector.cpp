@@ -20,6 +20,7 @@
 #include <QPluginLoader>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QThreadStorage>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -89,8 +90,14 @@ struct ImmutableView
     qint64 size = 0;
     ConnectionSettings settings; // the driver and the name it was opened by, to open it again
 };
-// Of the connection on this thread: each database thread has its own.
-thread_local ImmutableView g_view;
+// Of the connection on this thread: each database thread has its own. Held by Qt's thread
+// storage rather than thread_local: MinGW's thread_local objects with destructors can leave
+// its heap locked when a thread ends.
+ImmutableView &threadView()
+{
+    static QThreadStorage<ImmutableView> views;
+    return views.localData();
+}
 
 ImmutableView immutableViewOf(const QString &file, const ConnectionSettings &settings)
 {
@@ -106,13 +113,13 @@ ImmutableView immutableViewOf(const QString &file, const ConnectionSettings &set
 // may now be wrong.
 bool immutableViewOutdated()
 {
-    if (g_view.path.isEmpty())
+    if (threadView().path.isEmpty())
         return false;
-    const QString file = realFile(g_view.settings.database);
-    if (file != g_view.path)
+    const QString file = realFile(threadView().settings.database);
+    if (file != threadView().path)
         return true;
     const LocalPath::Facts fi = LocalPath::facts(file);
-    return fi.modifiedNs != g_view.modifiedNs || fi.size != g_view.size
+    return fi.modifiedNs != threadView().modifiedNs || fi.size != threadView().size
            || LocalPath::exists(file + QStringLiteral("-wal"));
 }
 
@@ -125,18 +132,22 @@ struct OpenedFile
     QString path;     // the real file then
     FileIdentity identity;
 };
-thread_local OpenedFile g_opened;
+OpenedFile &threadOpened()
+{
+    static QThreadStorage<OpenedFile> opened;
+    return opened.localData();
+}
 
 enum class FileState { Same, Replaced, Gone };
 
 // What the name the embedded connection was opened by ends at now.
 FileState openedFileState()
 {
-    const QString file = realFile(g_opened.database);
+    const QString file = realFile(threadOpened().database);
     const LocalPath::Facts fi = LocalPath::facts(file);
     if (file.isEmpty() || !fi.regular)
         return FileState::Gone;
-    if (file != g_opened.path || fi.identity != g_opened.identity)
+    if (file != threadOpened().path || fi.identity != threadOpened().identity)
         return FileState::Replaced;
     return FileState::Same;
 }
@@ -179,7 +190,7 @@ DbError lockedError(const QString &database, const DbError &e)
 // while a writer has its -wal there, as it stands once the writer has gone.
 bool reopenView(DbError *error)
 {
-    const ConnectionSettings s = g_view.settings;
+    const ConnectionSettings s = threadView().settings;
     SqlConnector connector;
     DbError e;
     if (connector.connect(s, &e) == Connector::Connected)
@@ -198,7 +209,7 @@ bool SqlConnector::runStatement(const QString &connection, const std::function<b
         return run(error);
     if (immutableViewOutdated() && !reopenView(error))
         return false;
-    if (g_view.path.isEmpty())
+    if (threadView().path.isEmpty())
         return run(error); // SQLite's own locks keep what it reads whole
     DbError e;
     const bool ran = run(&e);
@@ -215,7 +226,7 @@ bool SqlConnector::runStatement(const QString &connection, const std::function<b
         if (error)
             *error = DbError{QStringLiteral("База данных %1 изменялась другой программой во время чтения. "
                                             "Повторите запрос.")
-                                 .arg(QDir::toNativeSeparators(g_view.settings.database)),
+                                 .arg(QDir::toNativeSeparators(threadView().settings.database)),
                              QString()};
         return false;
     }
@@ -380,7 +391,7 @@ Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError
         if (old.isOpen() && old.driverName() == s.driver) {
             if (!s.isEmbedded())
                 return Connected;
-            const FileState state = g_opened.database == s.database ? openedFileState() : FileState::Same;
+            const FileState state = threadOpened().database == s.database ? openedFileState() : FileState::Same;
             if (state == FileState::Same && !immutableViewOutdated())
                 return Connected;
             // Opened again below, the way the file is now; a name that ends at nothing
@@ -389,8 +400,8 @@ Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError
             old.close();
         }
     }
-    g_view = ImmutableView{};
-    g_opened = OpenedFile{};
+    threadView() = ImmutableView{};
+    threadOpened() = OpenedFile{};
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(s.driver, name);
     EmbeddedMode mode = EmbeddedMode::Plain;
@@ -476,7 +487,7 @@ Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError
         }
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON"));
         if (mode == EmbeddedMode::Immutable) {
-            g_view = immutableViewOf(file, s);
+            threadView() = immutableViewOf(file, s);
         } else {
             // SQLite opens the -wal at the first read: where it cannot make the -shm, or
             // another program holds the file, say why now rather than with a bare "unable
@@ -501,7 +512,7 @@ Connector::Result SqlConnector::connectHere(const ConnectionSettings &s, DbError
             }
         }
         const LocalPath::Facts fi = LocalPath::facts(file);
-        g_opened = OpenedFile{s.database, file, fi.identity};
+        threadOpened() = OpenedFile{s.database, file, fi.identity};
         if (replaced && error)
             *error = DbError{replacedNotice(), QString()};
     }

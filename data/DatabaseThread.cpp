@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QThread>
+#include <QThreadStorage>
 #include <QTimer>
 
 #include <atomic>
@@ -61,7 +62,13 @@ struct Job
     }
 };
 
-thread_local QString t_connection;
+// Qt's thread storage rather than thread_local for the name: MinGW's thread_local objects
+// with destructors can leave its heap locked when a thread ends.
+QString &threadConnection()
+{
+    static QThreadStorage<QString> names;
+    return names.localData();
+}
 thread_local Worker *t_worker = nullptr; // the worker whose thread this is
 
 class Worker : public QThread
@@ -91,7 +98,7 @@ public:
 protected:
     void run() override
     {
-        t_connection = m_connection;
+        threadConnection() = m_connection;
         t_worker = this;
         for (;;) {
             std::shared_ptr<Job> job;
@@ -358,7 +365,7 @@ DatabaseThread::End DatabaseThread::call(const std::function<void()> &work)
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
         // Work that the thread's own work asks for runs on in it.
-        here = !s.worker || !t_connection.isEmpty();
+        here = !s.worker || !threadConnection().isEmpty();
         if (!here) {
             // A work asked for while a stop ends those in flight is stopped with them.
             if (s.stopping)
@@ -486,7 +493,7 @@ int DatabaseThread::timeLimit()
 
 QString DatabaseThread::connectionName()
 {
-    return t_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : t_connection;
+    return threadConnection().isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : threadConnection();
 }
 
 int DatabaseThread::session()
@@ -510,7 +517,7 @@ DatabaseThread::Statement::Statement(const QSqlQuery &query)
 {
     Shared &s = shared();
     // Only work on the thread is stopped; a program without one runs its statements through.
-    if (t_connection.isEmpty()) {
+    if (threadConnection().isEmpty()) {
         g_rows.store(0, std::memory_order_relaxed);
         return;
     }
@@ -532,7 +539,7 @@ DatabaseThread::Statement::Statement(const QSqlQuery &query)
 
 DatabaseThread::Statement::~Statement()
 {
-    if (t_connection.isEmpty())
+    if (threadConnection().isEmpty())
         return;
     Shared &s = shared();
     const std::lock_guard<std::mutex> lock(s.mutex);
@@ -546,7 +553,7 @@ DatabaseThread::Statement::~Statement()
 
 bool DatabaseThread::Statement::stopped() const
 {
-    return !t_connection.isEmpty() && (g_stopping.load(std::memory_order_relaxed) || t_worker->abandoned);
+    return !threadConnection().isEmpty() && (g_stopping.load(std::memory_order_relaxed) || t_worker->abandoned);
 }
 
 void DatabaseThread::Statement::rowRead() const

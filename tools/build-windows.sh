@@ -305,6 +305,7 @@ PKG_CONFIG_LIBDIR="$xlsx_prefix/lib/pkgconfig:$sqlite_prefix/lib/pkgconfig" \
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_AUTORCC_OPTIONS=--no-zstd \
     -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.dll.a" \
     >"$build/configure.log" 2>&1 || { tail -30 "$build/configure.log" >&2; false; }
 cmake --build "$build" --parallel "$jobs" --target ats-report ats-demo-db ats_functions
