@@ -111,6 +111,9 @@ run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
         # The workbook's parts, each compared by its bytes (the zip's own dates aside).
         mkdir -p "$f.d" "$g.d"
         unzip -q -o "$f" -d "$f.d"; unzip -q -o "$g" -d "$g.d" 2>/dev/null || true
+        # The moment each was written is its own.
+        sed -i -E 's#<dcterms:(created|modified)[^>]*>[^<]*</dcterms:(created|modified)>##g' \
+          "$f.d/docProps/core.xml" "$g.d/docProps/core.xml" 2>/dev/null || true
         if diff -r "$f.d" "$g.d" >/dev/null; then pass "$tag: $(basename "$f") parts"; else
           fail "$tag: $(basename "$f") differs"; diff -r "$f.d" "$g.d" | head -10; fi ;;
       *)
