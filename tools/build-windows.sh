@@ -106,7 +106,7 @@ step "packages"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-x86-64-dev libz-mingw-w64-dev libwine-dev wine wine64 fonts-wine nsis
           dpkg-dev cmake ninja-build pkg-config perl python3 xz-utils zip unzip
-          xvfb xdotool xclip poppler-utils
+          xvfb openbox xdotool xclip poppler-utils
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libsqlite3-dev libxlsxwriter-dev
           fonts-liberation2 fonts-dejavu-core)
 missing=()

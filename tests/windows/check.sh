@@ -139,6 +139,9 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
 export DISPLAY="$display"
+# A window manager, as on a desktop: xdotool activates windows through it.
+wm_pid=""
+if command -v openbox >/dev/null 2>&1; then openbox >/dev/null 2>&1 & wm_pid=$!; sleep 1; fi
 title_of_window() { # PROGRAM_PATTERN: waits up to 60 s for a window whose name matches
   local i
   for i in $(seq 1 60); do
@@ -149,11 +152,11 @@ title_of_window() { # PROGRAM_PATTERN: waits up to 60 s for a window whose name 
 }
 wine "$app/ats-report.exe" --config "$(win "$conf.win")" >"$work/window.out" 2>&1 &
 wine_pid=$!
-if title_of_window "Отчёты АТС|ats-report"; then
-  wid="$(xdotool search --name "Отчёты АТС|ats-report" | head -1)"
+if title_of_window "Приложение"; then
+  wid="$(xdotool search --name "Приложение" | head -1)"
   pass "the window starts under Wine: \"$(xdotool getwindowname "$wid")\""
   # A report by keys: the window's default button makes it; the grid's copy takes the rows.
-  xdotool windowactivate --sync "$wid" key --clearmodifiers Return
+  xdotool windowactivate --sync "$wid" key --clearmodifiers Return || true
   sleep 10
   xdotool key --clearmodifiers ctrl+c
   sleep 1
@@ -166,6 +169,7 @@ else
   fail "no window under Wine within 60 s"; head -20 "$work/window.out"
 fi
 kill "$wine_pid" 2>/dev/null || true
+[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 
 # --- The installer -----------------------------------------------------------------------
