@@ -342,15 +342,23 @@ QString SqlConnector::missingDriver(const ConnectionSettings &settings) const
     QString file;
     const QString why = pluginLoadError(settings.driver, &file);
     QString hint;
+#ifdef Q_OS_WIN
+    if (settings.driver == QLatin1String("QOCI"))
+        hint = QStringLiteral("Установите Oracle Instant Client (пакет Basic) и добавьте его папку в переменную PATH.");
+    else if (settings.driver == QLatin1String("QODBC"))
+        hint = QStringLiteral("Установите драйвер ODBC базы данных.");
+    else
+#else
     if (settings.driver == QLatin1String("QOCI"))
         hint = QStringLiteral("Установите Oracle Instant Client (пакет Basic) и сделайте его библиотеки видимыми "
                               "загрузчику (ldconfig или LD_LIBRARY_PATH).");
     else if (settings.driver == QLatin1String("QODBC"))
         hint = QStringLiteral("Установите unixODBC (пакет unixodbc) и драйвер ODBC базы данных.");
     else
+#endif
         hint = QStringLiteral("Установите библиотеки, которых ему недостаёт.");
     return QStringLiteral("Драйвер базы данных %1 установлен%2, но не загружается%3. %4")
-        .arg(settings.driver, file.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(file),
+        .arg(settings.driver, file.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(file)),
              why.isEmpty() ? QString() : QStringLiteral(": %1").arg(why), hint);
 }
 

@@ -14,20 +14,37 @@
 #include <cstdio>
 #include <string>
 
+#ifndef Q_OS_WIN
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 // The C library's ru_RU.UTF-8 locale, as a Russian desktop runs the program in: decimal
 // comma in LC_NUMERIC. A system without it (a clean Debian root has only C.UTF-8) gets one
 // made by localedef from the `locales` package into the build tree, once for every test,
-// and the tests give that folder as LOCPATH; no root needed.
+// and the tests give that folder as LOCPATH; no root needed. On Windows the C runtime
+// has the Russian locale under its own name.
 namespace RussianLocale {
 
+#ifdef Q_OS_WIN
+inline const char *name() { return "Russian_Russia.1251"; }
+#else
 inline const char *name() { return "ru_RU.UTF-8"; }
+#endif
 
 // Whether `locpath` ("" for the system's own) offers the locale with a decimal comma.
 inline bool usable(const QString &locpath)
 {
+#ifdef Q_OS_WIN
+    if (!locpath.isEmpty())
+        return false;
+    const char *before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = before ? before : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, name()) != nullptr
+                       && std::string(std::localeconv()->decimal_point) == ",";
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    return comma;
+#else
     const QByteArray saved = qgetenv("LOCPATH");
     const bool hadSaved = qEnvironmentVariableIsSet("LOCPATH");
     if (locpath.isEmpty())
@@ -43,6 +60,7 @@ inline bool usable(const QString &locpath)
     else
         qunsetenv("LOCPATH");
     return comma;
+#endif
 }
 
 // The LOCPATH under which the locale is there: "" when the system has it. False, with
@@ -53,6 +71,10 @@ inline bool path(QString *locpath, QString *error)
         locpath->clear();
         return true;
     }
+#ifdef Q_OS_WIN
+    *error = QStringLiteral("the C runtime has no locale %1").arg(QLatin1String(name()));
+    return false;
+#else
     // The C library remembers a locale it looked for and did not find, so the folder is
     // asked only once it holds one.
     const QString made = QStringLiteral(ATS_BINARY_DIR "/test-locales");
@@ -88,6 +110,7 @@ inline bool path(QString *locpath, QString *error)
     }
     *locpath = made;
     return true;
+#endif
 }
 
 // `env` as a Russian session has it: LANG and LC_ALL ru_RU.UTF-8, LOCPATH where needed.

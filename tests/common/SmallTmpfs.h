@@ -9,17 +9,22 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 // A 64 KiB tmpfs mounted on a temporary folder, to make a file system run full. Only
-// root may mount; `unavailable()` says why there is none, for QSKIP.
+// root may mount (on Linux); `unavailable()` says why there is none, for QSKIP.
 class SmallTmpfs
 {
 public:
     SmallTmpfs()
     {
+#ifdef Q_OS_WIN
+        m_why = QStringLiteral("a small tmpfs is Linux's");
+#else
         if (::geteuid() != 0) {
             m_why = QStringLiteral("mounting a small tmpfs needs root");
             return;
@@ -35,12 +40,15 @@ public:
             return;
         }
         m_mounted = true;
+#endif
     }
 
     ~SmallTmpfs()
     {
+#ifndef Q_OS_WIN
         if (m_mounted)
             ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+#endif
     }
 
     SmallTmpfs(const SmallTmpfs &) = delete;
@@ -53,6 +61,10 @@ public:
     // Takes every free block with one file; true when the file system is full.
     bool fill(const QString &name = QStringLiteral("filler"))
     {
+#ifdef Q_OS_WIN
+        Q_UNUSED(name);
+        return false;
+#else
         const int fd = ::open(QFile::encodeName(m_dir.path() + QLatin1Char('/') + name).constData(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
@@ -65,6 +77,7 @@ public:
         const bool full = n < 0 && errno == ENOSPC;
         ::close(fd);
         return full;
+#endif
     }
 
 private:

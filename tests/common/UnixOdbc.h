@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <dlfcn.h>
+#endif
 
 // A data source of unixODBC and the SQLite ODBC driver on an SQLite file, loading the
 // program's SQL functions as an extension; the driver manager traces every call. The
@@ -19,6 +21,10 @@ public:
     // Empty when the data source is ready; otherwise what is missing.
     QString setUp(const QString &databaseFile)
     {
+#ifdef Q_OS_WIN
+        Q_UNUSED(databaseFile);
+        return QStringLiteral("the ODBC route runs on unixODBC with the SQLite ODBC driver: Linux only");
+#else
         const QString driver = QStringLiteral(ATS_SQLITE_ODBC_DRIVER);
         if (driver.isEmpty() || !QFile::exists(driver))
             return QStringLiteral("the SQLite ODBC driver is not installed (libsqliteodbc): run tools/setup.sh");
@@ -39,6 +45,7 @@ public:
         qputenv("ODBCSYSINI", m_dir.path().toLocal8Bit());
         qputenv("ODBCINI", m_dir.filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
         return QString();
+#endif
     }
 
     QString tracePath() const { return m_dir.filePath(QStringLiteral("trace.log")); }

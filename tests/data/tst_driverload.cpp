@@ -9,6 +9,12 @@
 // A driver whose plugin is listed but cannot load (here a stand-in for Qt's Oracle plugin
 // without Oracle's client library) is named, with the loader's reason and what to install,
 // before any login is asked; the program does not go on to Qt's "Driver not loaded".
+#ifdef Q_OS_WIN
+#define ATS_ABSENT_LIBRARY "libatsabsent.dll"
+#else
+#define ATS_ABSENT_LIBRARY "libatsabsent.so"
+#endif
+
 class tst_DriverLoad : public QObject
 {
     Q_OBJECT
@@ -26,7 +32,7 @@ private slots:
         s.driver = QStringLiteral("QOCI");
         const QString why = SqlConnector().missingDriver(s);
         QVERIFY2(why.contains(QLatin1String("QOCI")) && why.contains(QStringLiteral("не загружается")), qPrintable(why));
-        QVERIFY2(why.contains(QLatin1String("libatsabsent.so")), qPrintable(why)); // the loader's reason
+        QVERIFY2(why.contains(QLatin1String(ATS_ABSENT_LIBRARY)), qPrintable(why)); // the loader's reason
         QVERIFY2(why.contains(QLatin1String("Instant Client")), qPrintable(why));
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("ats-driver-probe")));
     }
@@ -99,7 +105,7 @@ private slots:
                                   fx.writeConfig(QStringLiteral("QOCI"), QStringLiteral("pw"))},
                                  env);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("не загружается")) && r.err.contains(QLatin1String("libatsabsent.so")),
+        QVERIFY2(r.err.contains(QStringLiteral("не загружается")) && r.err.contains(QLatin1String(ATS_ABSENT_LIBRARY)),
                  qPrintable(r.err));
     }
 };
