@@ -224,6 +224,11 @@ private slots:
         QCOMPARE(shownName, QStringLiteral("Суточный отчёт 01.12.2001–31.12.2001.pdf"));
         QVERIFY(dialog.isVisible());
 
+#ifdef Q_OS_WIN
+        // Qt's print dialog on Windows is the system's own, run in its own loop: there is
+        // no widget of it to see or to close.
+        QSKIP("the print dialog is Windows' own");
+#endif
         // The offscreen platform gives the focus back to no window when a dialog closes.
         QApplication::setActiveWindow(&dialog);
         QVERIFY(QTest::qWaitForWindowActive(&dialog));

@@ -22,6 +22,29 @@
 #include <QTimer>
 #include <QToolBar>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// A symbolic link `link` to `target`, as someone could plant one; false where the system
+// makes none (Windows without the right to; Wine reports success and makes none).
+bool plantLink(const QString &target, const QString &link)
+{
+#ifdef Q_OS_WIN
+    const std::wstring t = QDir::toNativeSeparators(target).toStdWString();
+    const std::wstring l = QDir::toNativeSeparators(link).toStdWString();
+    ::CreateSymbolicLinkW(l.c_str(), t.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = ::GetFileAttributesW(l.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    return QFile::link(target, link);
+#endif
+}
+
+} // namespace
+
 class tst_ReportPreviewDialog : public QObject
 {
     Q_OBJECT
@@ -138,7 +161,12 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not to be replaced");
         }
-        QVERIFY(QFile::link(settings.database, dir.filePath(QStringLiteral("report.pdf"))));
+        const bool linked = plantLink(settings.database, dir.filePath(QStringLiteral("report.pdf")));
+#ifndef Q_OS_WIN
+        QVERIFY(linked);
+#endif
+        if (!linked)
+            qInfo("no symbolic link can be made here: only the settings file's own name is tried");
         const QByteArray database = checksum(settings.database);
         const QByteArray ini = checksum(settings.sourceFile);
 
@@ -153,13 +181,17 @@ private slots:
         dialog.setProtectedFiles(OutputFile::protectedFiles(settings));
         dialog.show();
 
-        for (const QString &name : {QStringLiteral("report.pdf"), QStringLiteral("settings.pdf")}) {
+        QStringList names{QStringLiteral("settings.pdf")};
+        if (linked)
+            names.prepend(QStringLiteral("report.pdf"));
+        for (const QString &name : std::as_const(names)) {
             const QString shown = savePdfAs(&dialog, dir.filePath(name));
             QVERIFY2(shown.contains(dir.filePath(name)), qPrintable(shown));
         }
         QCOMPARE(checksum(settings.database), database);
         QCOMPARE(checksum(settings.sourceFile), ini);
-        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("report.pdf"))).symLinkTarget(), settings.database);
+        if (linked)
+            QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("report.pdf"))).symLinkTarget(), settings.database);
 
         // Another file is saved.
         QCOMPARE(savePdfAs(&dialog, dir.filePath(QStringLiteral("free"))), QString());

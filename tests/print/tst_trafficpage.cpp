@@ -287,6 +287,11 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("traffic.pdf"));
         QString error;
         QVERIFY2(writePdf(doc, file, &error), qPrintable(error));
+#ifdef Q_OS_WIN
+        // Poppler's readers are Linux programs here; tests/windows/check.sh compares the
+        // Windows program's PDF text with the Linux one's.
+        QSKIP("pdftotext and pdfinfo are not there on Windows");
+#endif
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(30000));
