@@ -10,8 +10,9 @@ namespace {
 
 const QStringList &substitutes()
 {
-    static const QStringList s = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                                  QStringLiteral("Noto Sans")};
+    // Windows' own scalable face of MS Sans Serif comes first where it is there.
+    static const QStringList s = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")};
     return s;
 }
 
@@ -25,9 +26,12 @@ QString resolvedFontFamily(const QString &family)
         return it.value();
     const QStringList installed = QFontDatabase::families();
     QString result = family;
-    if (!installed.contains(family, Qt::CaseInsensitive)) {
+    // A bitmap face (Windows' and Wine's MS Sans Serif is one) comes in a few sizes only:
+    // asked for 11 px it draws 13 px and overruns the fields laid out for it, and a PDF
+    // cannot hold it; a scalable substitute draws at the size asked.
+    if (!installed.contains(family, Qt::CaseInsensitive) || !QFontDatabase::isSmoothlyScalable(family)) {
         for (const QString &s : substitutes()) {
-            if (installed.contains(s, Qt::CaseInsensitive)) {
+            if (installed.contains(s, Qt::CaseInsensitive) && QFontDatabase::isSmoothlyScalable(s)) {
                 result = s;
                 break;
             }

@@ -8,7 +8,7 @@
 // after the QGuiApplication exists.
 void installFontSubstitutes();
 
-// The family to draw `family` with: itself when installed, else the first installed
-// substitute with Cyrillic glyphs. The system's own font matching is not trusted here:
+// The family to draw `family` with: itself when installed and scalable, else the first
+// installed scalable substitute with Cyrillic glyphs (itself when there is none). The system's own font matching is not trusted here:
 // it may pick a face without Cyrillic (a script face for "Comic Sans MS").
 QString resolvedFontFamily(const QString &family);

@@ -37,10 +37,12 @@ cleanup() {
 trap cleanup EXIT
 
 # --- The Linux build to compare with ---------------------------------------------------------
-if [ ! -x "$linux/ats-report" ]; then
-  echo "check: building the Linux program into $linux"
-  "$here/tools/setup.sh" "$linux" >/dev/null
+# Built from this source, what there is brought up to date: only the programs compared.
+if [ ! -f "$linux/build.ninja" ]; then
+  echo "check: configuring the Linux build in $linux"
+  cmake -S "$here" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+cmake --build "$linux" --parallel "$(nproc)" --target ats-report ats-demo-db >/dev/null
 
 # --- A fresh Wine prefix -------------------------------------------------------------------
 export WINEPREFIX="$work/prefix"
@@ -97,7 +99,7 @@ run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
   crlf_off <"$work/l/$tag/out" >"$work/l/$tag/out.txt"
   crlf_off <"$work/w/$tag/out" >"$work/w/$tag/out.txt"
   if cmp -s "$work/l/$tag/out.txt" "$work/w/$tag/out.txt"; then pass "$tag: standard output"; else
-    fail "$tag: standard output differs"; diff "$work/l/$tag/out.txt" "$work/w/$tag/out.txt" | head -10; fi
+    fail "$tag: standard output differs"; diff "$work/l/$tag/out.txt" "$work/w/$tag/out.txt" | head -10 || true; fi
   local f
   for f in "$work/l/$tag"/*; do
     case "$(basename "$f")" in out | out.txt | err) continue ;; esac
@@ -106,7 +108,7 @@ run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
       *.pdf)
         pdftotext -layout "$f" "$f.txt"; pdftotext -layout "$g" "$g.txt" 2>/dev/null || true
         if cmp -s "$f.txt" "$g.txt"; then pass "$tag: $(basename "$f") text"; else
-          fail "$tag: $(basename "$f") text differs"; diff "$f.txt" "$g.txt" | head -10; fi ;;
+          fail "$tag: $(basename "$f") text differs"; diff "$f.txt" "$g.txt" | head -10 || true; fi ;;
       *.xlsx)
         # The workbook's parts, each compared by its bytes (the zip's own dates aside).
         mkdir -p "$f.d" "$g.d"
@@ -115,10 +117,10 @@ run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
         sed -i -E 's#<dcterms:(created|modified)[^>]*>[^<]*</dcterms:(created|modified)>##g' \
           "$f.d/docProps/core.xml" "$g.d/docProps/core.xml" 2>/dev/null || true
         if diff -r "$f.d" "$g.d" >/dev/null; then pass "$tag: $(basename "$f") parts"; else
-          fail "$tag: $(basename "$f") differs"; diff -r "$f.d" "$g.d" | head -10; fi ;;
+          fail "$tag: $(basename "$f") differs"; diff -r "$f.d" "$g.d" | head -10 || true; fi ;;
       *)
         if cmp -s "$f" "$g"; then pass "$tag: $(basename "$f")"; else
-          fail "$tag: $(basename "$f") differs"; diff "$f" "$g" | head -10; fi ;;
+          fail "$tag: $(basename "$f") differs"; diff "$f" "$g" | head -10 || true; fi ;;
     esac
   done
 }
@@ -155,13 +157,34 @@ wine_pid=$!
 if title_of_window "Приложение"; then
   wid="$(xdotool search --name "Приложение" | head -1)"
   pass "the window starts under Wine: \"$(xdotool getwindowname "$wid")\""
-  # A report by keys: the window's default button makes it; the grid's copy takes the rows.
-  xdotool windowactivate --sync "$wid" key --clearmodifiers Return || true
-  sleep 10
-  xdotool key --clearmodifiers ctrl+c
+  sleep 3 # the report of the start-up
+  # Points of the window's own fixed layout, from its client area's corner.
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  at() { xdotool mousemove "$((X + $1))" "$((Y + $2))"; sleep 0.3; xdotool click 1; sleep 0.3; }
+  typed() { xdotool key --clearmodifiers Home; xdotool type --delay 60 "$1"; sleep 0.3; }
+  xdotool windowactivate --sync "$wid" || true
+  # A report of hours for 01.10.2026-30.11.2026: the dates typed into the period's boxes,
+  # "Сформировать" clicked; then the grid's rows copied with Ctrl+A, Ctrl+C.
+  at 126 14; typed 01102026
+  at 239 14; typed 30112026
+  at 251 101
+  sleep 8
+  at 469 28
+  xdotool key --clearmodifiers ctrl+a ctrl+c
   sleep 1
-  if xclip -selection clipboard -o >"$work/window.tsv" 2>/dev/null && [ -s "$work/window.tsv" ]; then
-    pass "the window's report copied ($(wc -l <"$work/window.tsv") lines)"
+  "$linux/ats-report" report --kind hour --from 01.10.2026 --to 30.11.2026 --now "$now" --config "$conf" \
+    --csv "$work/window-linux.csv" >"$work/window-linux.txt" 2>&1 || true
+  if timeout 10 xclip -selection clipboard -o >"$work/window.tsv" 2>/dev/null && [ -s "$work/window.tsv" ]; then
+    # The grid's copy: tabs between cells and decimal commas, lines ended by LF; the
+    # command's CSV: commas and points, lines ended by CR LF.
+    sed 's/,/./g; s/\t/,/g' "$work/window.tsv" | crlf_off >"$work/window.csv"
+    crlf_off <"$work/window-linux.csv" >"$work/window-linux.lf.csv"
+    if cmp -s "$work/window.csv" "$work/window-linux.lf.csv"; then
+      pass "the window's report by input events: its $(($(wc -l <"$work/window.csv") - 1)) rows equal the Linux command's"
+    else
+      fail "the window's report by input events differs from the Linux command's"
+      diff "$work/window-linux.lf.csv" "$work/window.csv" | head -10 || true
+    fi
   else
     fail "the window's report: nothing on the clipboard"
   fi
@@ -211,8 +234,10 @@ if [ -d "$winbuild" ]; then
   done < <(cd "$winbuild" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *\(tst_[^ ]*\)$/\1/p')
   exclude="$(IFS='|'; echo "${skip[*]}")"
   # Wine passes no QT_ variable on to a Windows program; WINEQT_ ones arrive as QT_ ones.
-  # Qt Test writes its log to the debugger unless told to use standard error.
-  if (cd "$winbuild" && WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 ctest -j4 --output-on-failure -E "$exclude" >"$work/ctest.log" 2>&1); then
+  # Qt Test writes its log to the debugger unless told to use standard error. The offscreen
+  # platform finds no fonts on Windows but in a folder named to it: the zip's.
+  if (cd "$winbuild" && WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
+    WINEQT_QPA_FONTDIR="$(win "$app/fonts")" ctest -j"$(nproc)" --output-on-failure -E "$exclude" >"$work/ctest.log" 2>&1); then
     pass "Qt Test programs under Wine: $(grep -o '[0-9]* tests passed\|tests passed.*' "$work/ctest.log" | tail -1)"
   else
     fail "Qt Test programs under Wine"; grep -E "Failed|\*\*\*" "$work/ctest.log" | head -20
