@@ -89,6 +89,7 @@ int runHeadless(int argc, char *argv[], int (*command)(const QStringList &))
 // to the end of its event loop.
 int runWindow(int argc, char *argv[])
 {
+    StandardStreams::leaveOwnConsole();
     QApplication app(argc, argv);
     return WindowStartup::run(app, LocalPath::fromArguments(argc, argv, 1));
 }
@@ -98,6 +99,7 @@ int runWindow(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     StandardStreams::holdClosed();
+    StandardStreams::carryUtf8();
     if (argc >= 2 && std::strcmp(argv[1], "report") == 0)
         return runHeadless(argc, argv, &ReportCommand::run);
     if (argc >= 2 && std::strcmp(argv[1], "traffic") == 0)

@@ -18,3 +18,13 @@ void StandardStreams::holdClosed()
         }
     }
 }
+
+void StandardStreams::carryUtf8()
+{
+    // The texts go out as the program made them.
+}
+
+void StandardStreams::leaveOwnConsole()
+{
+    // A terminal is the user's own.
+}

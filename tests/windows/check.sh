@@ -78,7 +78,8 @@ conf="$work/ats-report.ini"
 printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$(win "$db")" >"$conf.win"
 printf '[database]\ndriver=QSQLITE\ndatabase=%s\n' "$db" >"$conf"
 now="21.12.2026 10:15:00"
-# A Windows program's text output ends lines with CR LF; the files it writes do not differ.
+# The program's texts are the same bytes on both systems (LF line ends); the CSV's own CR LF
+# is taken off only where the grid's copy is compared with it.
 crlf_off() { tr -d '\r'; }
 
 run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
@@ -96,8 +97,8 @@ run_pair() { # TAG EXE COMMAND ARGS... (file names as @NAME, made per side)
   "$linux/ats-report" "${largs[@]}" --config "$conf" >"$work/l/$tag/out" 2>"$work/l/$tag/err" || ls=$?
   wine "$exe" "${wargs[@]}" --config "$(win "$conf.win")" >"$work/w/$tag/out" 2>"$work/w/$tag/err" || ws=$?
   [ "$ls" -eq "$ws" ] || { fail "$tag: exit $ws under Wine, $ls on Linux"; sed 's/^/  /' "$work/w/$tag/err" | head -5; return; }
-  crlf_off <"$work/l/$tag/out" >"$work/l/$tag/out.txt"
-  crlf_off <"$work/w/$tag/out" >"$work/w/$tag/out.txt"
+  cp "$work/l/$tag/out" "$work/l/$tag/out.txt"
+  cp "$work/w/$tag/out" "$work/w/$tag/out.txt"
   if cmp -s "$work/l/$tag/out.txt" "$work/w/$tag/out.txt"; then pass "$tag: standard output"; else
     fail "$tag: standard output differs"; diff "$work/l/$tag/out.txt" "$work/w/$tag/out.txt" | head -10 || true; fi
   local f
