@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SIGINT or SIGTERM while a command's statement runs: the command ends by that signal at
-// once, and leaves nothing behind it, neither output nor a file being filled.
+// SIGINT or SIGTERM while a command's statement runs (Ctrl+Break on Windows): the command
+// ends by that request at once, and leaves nothing behind it, neither output nor a file
+// being filled.
 
 #include "../common/FixtureDb.h"
 
@@ -9,13 +10,55 @@
 #include <QFile>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include "../common/SystemFixtures.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <string>
+
+#include <windows.h>
+#else
 #include <csignal>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef Q_OS_WIN
+
+// The status a process ends with when the system's own handler of Ctrl+C or Ctrl+Break ends it.
+constexpr DWORD endedByConsoleControl = 0xC000013AU;
+
+// The process's CPU time (user and system) in 100 ns; -1 once it is gone.
+qint64 cpuTime(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process, &code) || code != STILL_ACTIVE
+        || !::GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return -1;
+    const auto ticks = [](const FILETIME &f) { return qint64((quint64(f.dwHighDateTime) << 32) | f.dwLowDateTime); };
+    return ticks(kernel) + ticks(user);
+}
+
+// Whether some process holds `file` open: no one else may then open it without sharing.
+bool heldOpen(const QString &file)
+{
+    const std::wstring name = QDir::toNativeSeparators(file).toStdWString();
+    HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+#else
 
 // The process's CPU time in clock ticks (user and system), from /proc; -1 once it is gone.
 qint64 cpuTicks(pid_t pid)
@@ -43,6 +86,8 @@ bool holdsOpen(pid_t pid, const QString &file)
     return false;
 }
 
+#endif
+
 } // namespace
 
 class tst_CommandSignal : public QObject
@@ -66,8 +111,96 @@ private slots:
             " 5551234 calling_number, '123' called_number FROM n"));
         QSqlDatabase::database(QStringLiteral("fixture-writer"), false).close();
         m_ini = m_fx->writeConfig();
+#ifdef Q_OS_WIN
+        // Ctrl+Break goes to the processes of a console: one of the test's own where it has none.
+        ::AllocConsole();
+#endif
     }
 
+#ifdef Q_OS_WIN
+    void signalDuringTheStatement_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("report, Ctrl+Break") << QStringLiteral("report");
+        QTest::newRow("traffic, Ctrl+Break") << QStringLiteral("traffic");
+    }
+
+    // Ctrl+Break reaches only a process group of the console's own: the command is started
+    // as one, as cmd.exe's "start /b" does.
+    void signalDuringTheStatement()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        QProcess child;
+        child.setProgram(QStringLiteral(ATS_BINARY_DIR "/ats-report"));
+        child.setArguments({command, QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
+                            QStringLiteral("14.12.2026"), QStringLiteral("--to"), QStringLiteral("14.12.2026"),
+                            QStringLiteral("--now"), QStringLiteral("20.12.2026 10:15:30"), QStringLiteral("--csv"),
+                            out.filePath(QStringLiteral("rows.csv")), QStringLiteral("--pdf"),
+                            out.filePath(QStringLiteral("report.pdf"))});
+        child.setCreateProcessArgumentsModifier(
+            [](QProcess::CreateProcessArguments *a) { a->flags |= CREATE_NEW_PROCESS_GROUP; });
+        child.start();
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, DWORD(child.processId()));
+        QVERIFY(process);
+        const auto closeProcess = qScopeGuard([process] { ::CloseHandle(process); });
+
+        // In the statement: the database is open, and the process has since been busy for a
+        // good part of a second.
+        // Wine counts no CPU time of another process: there a second by the clock.
+        QElapsedTimer waited;
+        waited.start();
+        qint64 openedAt = -1;
+        qint64 openedAtMs = -1;
+        while (waited.elapsed() < 60000 && child.state() == QProcess::Running) {
+            const qint64 used = cpuTime(process);
+            if (openedAt < 0 && used >= 0 && heldOpen(m_fx->path())) {
+                openedAt = used;
+                openedAtMs = waited.elapsed();
+            }
+            if (openedAt >= 0 && (used - openedAt >= 5000000 || (underWine() && waited.elapsed() - openedAtMs >= 1000)))
+                break;
+            child.waitForFinished(20);
+        }
+        if (child.state() != QProcess::Running)
+            QFAIL(qPrintable(QStringLiteral("ended before the request, status %1: %2")
+                                 .arg(child.exitCode())
+                                 .arg(linuxLines(QString::fromUtf8(child.readAllStandardError())))));
+        if (openedAt < 0 || !heldOpen(m_fx->path())) {
+            child.kill();
+            child.waitForFinished(10000);
+            QFAIL("the command never came to its statement");
+        }
+
+        if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, DWORD(child.processId()))) {
+            const DWORD e = ::GetLastError();
+            child.kill();
+            child.waitForFinished(10000);
+            QSKIP(qPrintable(QStringLiteral("%1 (GenerateConsoleCtrlEvent: error %2)")
+                                 .arg(underWine() ? QStringLiteral("Wine sends no Ctrl+Break to a process group")
+                                                  : QStringLiteral("this process has no console to send Ctrl+Break on"))
+                                 .arg(e)));
+        }
+        if (!child.waitForFinished(30000)) {
+            child.kill();
+            child.waitForFinished(10000);
+            if (underWine())
+                QSKIP("Wine does not hand Ctrl+Break to a process group of its own");
+            QFAIL("the command went on after Ctrl+Break");
+        }
+        DWORD code = 0;
+        QVERIFY(::GetExitCodeProcess(process, &code));
+        QVERIFY2(code == endedByConsoleControl,
+                 qPrintable(QStringLiteral("ended with status %1: %2")
+                                .arg(code, 0, 16)
+                                .arg(linuxLines(QString::fromUtf8(child.readAllStandardError())))));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+#else
     void signalDuringTheStatement_data()
     {
         QTest::addColumn<QString>("command");
@@ -175,6 +308,7 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(tst_CommandSignal)

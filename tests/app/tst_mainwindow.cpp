@@ -40,6 +40,10 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 
 class tst_MainWindow : public QObject
 {
@@ -315,7 +319,19 @@ private slots:
         QCOMPARE(f->DBChart1->panelText(1), QStringLiteral("Всего отобрано записей: 1"));
         QCOMPARE(f->DBChart1->panelText(0), QString());
 
+#ifdef Q_OS_WIN
+        if (!::MoveFileExW(QDir::toNativeSeparators(replacement).toStdWString().c_str(),
+                           QDir::toNativeSeparators(file).toStdWString().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            const DWORD e = ::GetLastError();
+            // SQLite holds its file open without FILE_SHARE_DELETE: Windows replaces it under
+            // no one.
+            if (e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION)
+                QSKIP("Windows replaces no database file that the window holds open");
+            QFAIL(qPrintable(QStringLiteral("MoveFileExW: error %1").arg(e)));
+        }
+#else
         QCOMPARE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+#endif
         QTest::mouseClick(f->Button2, Qt::LeftButton);
         QVERIFY2(m_errors.shown.isEmpty(), qPrintable(m_errors.shown.join(QLatin1Char('\n'))));
         QCOMPARE(f->DBGridEh1->model()->rowCount(), 2);

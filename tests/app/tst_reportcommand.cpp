@@ -32,19 +32,63 @@
 #include <csignal>
 #include <functional>
 
+#ifdef Q_OS_WIN
+#include "data/platform/SystemError.h"
+
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef Q_OS_WIN
+// The reason the system gives for an error code, as the program words it.
+QString reason(int e)
+{
+    return SystemError::text(e);
+}
+
+// A closed standard output is held by the null device opened for reading.
+constexpr int badHandle = ERROR_ACCESS_DENIED;
+constexpr int readerGone = ERROR_NO_DATA;
+
+// One run of a program whose standard output is the write end of a pipe whose read end is
+// closed.
+RawRun runIntoClosedPipe(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    SECURITY_ATTRIBUTES inherited = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0))
+        return RawRun{};
+    ::CloseHandle(readEnd);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setCreateProcessArgumentsModifier([writeEnd](QProcess::CreateProcessArguments *a) {
+        a->startupInfo->hStdOutput = writeEnd;
+    });
+    p.start(program, args);
+    p.waitForStarted(120000);
+    ::CloseHandle(writeEnd);
+    if (!p.waitForFinished(120000))
+        p.kill();
+    return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                  linuxLines(QString::fromUtf8(p.readAllStandardError()))};
+}
+#else
 QString reason(int e)
 {
     return QString::fromLocal8Bit(std::strerror(e));
 }
+
+constexpr int badHandle = EBADF;
+constexpr int readerGone = EPIPE;
 
 bool isCharacterDevice(const char *path)
 {
@@ -149,6 +193,7 @@ QList<QByteArray> namesIn(const QByteArray &folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 } // namespace
 
 class tst_ReportCommand : public QObject
@@ -834,10 +879,22 @@ private slots:
         if (way == QLatin1String("relative")) {
             target = QFileInfo(kept).fileName();
         } else if (way == QLatin1String("symlink")) {
-            QVERIFY(QFile::link(kept, link));
+            QString why;
+            if (!makeSymlink(kept, link, &why))
+                QSKIP(qPrintable(why));
             target = link;
         } else if (way == QLatin1String("hard link")) {
+#ifdef Q_OS_WIN
+            if (!::CreateHardLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
+                                   QDir::toNativeSeparators(kept).toStdWString().c_str(), nullptr)) {
+                const DWORD e = ::GetLastError();
+                if (underWine())
+                    QSKIP(qPrintable(QStringLiteral("Wine makes no hard link here (error %1)").arg(e)));
+                QFAIL(qPrintable(QStringLiteral("CreateHardLinkW: error %1").arg(e)));
+            }
+#else
             QVERIFY(::link(QFile::encodeName(kept).constData(), QFile::encodeName(link).constData()) == 0);
+#endif
             target = link;
         }
         const RawRun r = runRaw({command, QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
@@ -887,6 +944,7 @@ private slots:
         QTest::addColumn<int>("errorNumber");
         const QString device = QStringLiteral("«/dev/full»");
         const QString out = QStringLiteral("стандартный вывод");
+#ifndef Q_OS_WIN
         QTest::newRow("--csv /dev/full") << QStringList{"--csv", "/dev/full"} << int(Stdout::Pipe) << device << ENOSPC;
         QTest::newRow("--pdf /dev/full") << QStringList{"--pdf", "/dev/full"} << int(Stdout::Pipe) << device << ENOSPC;
         QTest::newRow("--csv - onto /dev/full") << QStringList{"--csv", "-"} << int(Stdout::File) << out << ENOSPC;
@@ -897,11 +955,12 @@ private slots:
         QTest::newRow("texts onto /dev/full") << QStringList() << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--sql onto /dev/full") << QStringList{"--sql"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--help onto /dev/full") << QStringList{"--help"} << int(Stdout::File) << out << ENOSPC;
-        QTest::newRow("texts, standard output closed") << QStringList() << int(Stdout::Closed) << out << EBADF;
+#endif
+        QTest::newRow("texts, standard output closed") << QStringList() << int(Stdout::Closed) << out << badHandle;
         QTest::newRow("--csv -, standard output closed") << QStringList{"--csv", "-"} << int(Stdout::Closed) << out
-                                                         << EBADF;
+                                                         << badHandle;
         QTest::newRow("--csv file, standard output closed")
-            << QStringList{"--csv", "CSV"} << int(Stdout::Closed) << out << EBADF;
+            << QStringList{"--csv", "CSV"} << int(Stdout::Closed) << out << badHandle;
     }
 
     void failedWrites()
@@ -924,7 +983,9 @@ private slots:
                                 to);
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(named) && r.err.contains(reason(errorNumber)), qPrintable(r.err));
+#ifndef Q_OS_WIN
         QVERIFY(isCharacterDevice("/dev/full"));
+#endif
         // With standard output closed, the CSV file still holds the rows and nothing else.
         if (args.contains(csv)) {
             QFile f(csv);
@@ -1028,6 +1089,9 @@ private slots:
 
     void librariesLoaded()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the dynamic loader's trace (LD_DEBUG): Linux only");
+#else
         QFETCH(QStringList, args);
         QFETCH(QString, command);
         QFETCH(int, status);
@@ -1074,6 +1138,7 @@ private slots:
             QVERIFY(r.out.startsWith("%PDF-"));
         if (xlsx)
             QVERIFY(r.out.startsWith("PK"));
+    #endif
     }
 
     // The program alone, copied into a folder of its own, writes every output: it needs no
@@ -1081,8 +1146,13 @@ private slots:
     void theProgramAlone()
     {
         QTemporaryDir dir;
-        const QString program = dir.filePath(QStringLiteral("ats-report"));
-        QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/ats-report"), program));
+#ifdef Q_OS_WIN
+        const QString name = QStringLiteral("ats-report.exe");
+#else
+        const QString name = QStringLiteral("ats-report");
+#endif
+        const QString program = dir.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(ATS_BINARY_DIR "/") + name, program));
         QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         const QStringList week{QStringLiteral("report"), QStringLiteral("--config"), m_ini, QStringLiteral("--from"),
@@ -1130,6 +1200,9 @@ private slots:
 
     void ownFilesOnlyFromTheProgramsPlace()
     {
+#ifdef Q_OS_WIN
+        QSKIP("modules planted in the installed layout (../lib/ats-report): Linux only; on Windows the program's folder is its own");
+#else
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, stderrHas);
@@ -1174,6 +1247,7 @@ private slots:
             QVERIFY(QFileInfo(pdf).size() > 0);
         if (args.contains(QStringLiteral("--xlsx")))
             QVERIFY(out.startsWith("PK"));
+    #endif
     }
 
     // Under cron (no session, so no XDG_RUNTIME_DIR) a PDF that is written says nothing on
@@ -1191,6 +1265,9 @@ private slots:
 
     void quietWithoutASession()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a run from cron, with its bare environment: Linux only");
+#else
         QFETCH(QStringList, args);
         QFETCH(bool, toStdout);
         QTemporaryDir home;
@@ -1209,6 +1286,7 @@ private slots:
             QVERIFY(r.out.startsWith("%PDF-"));
         else
             QVERIFY(QFileInfo(pdf).size() > 0);
+    #endif
     }
 
     // A reader that is gone before anything is written (`| head` that has had enough) fails
@@ -1230,6 +1308,10 @@ private slots:
         QFETCH(QStringList, args);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+#ifdef Q_OS_WIN
+        const RawRun r = runIntoClosedPipe(QStringLiteral(ATS_BINARY_DIR "/ats-report"),
+                                           args + QStringList{QStringLiteral("--config"), m_ini}, env);
+#else
         const RawRun r = runSetUp(QStringLiteral(ATS_BINARY_DIR "/ats-report"),
                                   args + QStringList{QStringLiteral("--config"), m_ini}, env, [] {
                                       int ends[2];
@@ -1239,8 +1321,9 @@ private slots:
                                           ::close(ends[1]);
                                       }
                                   });
+#endif
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Не удалось записать стандартный вывод: ") + reason(EPIPE)),
+        QVERIFY2(r.err.contains(QStringLiteral("Не удалось записать стандартный вывод: ") + reason(readerGone)),
                  qPrintable(r.err));
     }
 
@@ -1260,6 +1343,9 @@ private slots:
 
     void outOfMemory()
     {
+#ifdef Q_OS_WIN
+        QSKIP("an address-space limit (setrlimit): Linux only");
+#else
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves more address space than any limit leaves");
 #endif
@@ -1300,6 +1386,7 @@ private slots:
         QVERIFY(r.out.isEmpty());
         if (!out.isEmpty())
             QVERIFY(!QFileInfo::exists(out));
+    #endif
     }
 
     // The window as users start it draws its chart once it is shown, and builds nothing of
@@ -1308,6 +1395,9 @@ private slots:
     // loader binds as they are made (data is bound at load).
     void windowBuildsItsChart()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the dynamic loader's trace (LD_DEBUG): Linux only");
+#else
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("bindings"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -1340,6 +1430,7 @@ private slots:
         QVERIFY2(programCalls(err, "libQt6Gui.so.6", "_ZN8QPainter8drawPath"), qPrintable(err.right(2000)));
         QVERIFY(!programCalls(err, "libQt6PrintSupport.so.6", "_ZN19QPrintPreviewWidgetC"));
         QVERIFY(!err.contains(QStringLiteral("График не строится")));
+    #endif
     }
 
     // Without a display the window says so and ends with status 1, where Qt would abort.
@@ -1397,6 +1488,9 @@ private slots:
 
     void namesKeptAsGiven()
     {
+#ifdef Q_OS_WIN
+        QSKIP("file names that are no UTF-8: Linux only (Windows names are UTF-16)");
+#else
         QFETCH(QByteArray, option);
         QFETCH(QByteArray, sniff);
         QTemporaryDir dir;
@@ -1437,14 +1531,19 @@ private slots:
             ::close(fd);
             QCOMPARE(head, sniff);
         }
+    #endif
     }
 
     // A message names such a file without its stray bytes reaching the terminal raw.
     void strayBytesInMessages()
     {
+#ifdef Q_OS_WIN
+        QSKIP("arguments that are no UTF-8: Linux only (Windows passes UTF-16)");
+#else
         const RawRun r = runBytes({"report", "--config", "/nonexistent/\xff\x1b[2J.ini"});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(QStringLiteral("/nonexistent/\uFFFD\uFFFD[2J.ini")), qPrintable(r.err));
+    #endif
     }
 
     void help()

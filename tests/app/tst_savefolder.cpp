@@ -8,6 +8,7 @@
 #include "print/preview/ReportPreviewDialog.h"
 #include "report/DayNumber.h"
 
+#include "../common/SystemFixtures.h"
 #include "../common/TestSupport.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,11 +27,43 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+// What tells one file from another at a name, the name itself and not where a link leads:
+// its device and inode and its mode (POSIX), its volume, file index and attributes (Windows).
+QByteArray identity(const QString &path)
+{
+#ifdef Q_OS_WIN
+    HANDLE h = ::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return QByteArray();
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool got = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (!got)
+        return QByteArray();
+    return QByteArray::number(quint64(info.dwVolumeSerialNumber)) + ':'
+           + QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow) + ':'
+           + QByteArray::number(quint64(info.dwFileAttributes));
+#else
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(quint64(st.st_mode));
+#endif
+}
 
 // What a save dialog showed when it opened.
 struct Shown
@@ -119,7 +154,15 @@ class tst_SaveFolder : public QObject
 
     QTemporaryDir m_home;
     QTemporaryDir m_state;
+#ifdef Q_OS_WIN
+    // Windows gives the user's folders from the profile, whatever the environment says:
+    // they are the system's, and are left as they are.
+    QString home() const { return QDir::homePath(); }
+    QString documents() const { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+#else
+    QString home() const { return m_home.path(); }
     QString documents() const { return m_home.filePath(QStringLiteral("Documents")); }
+#endif
 
     Shown saveTable(const QString &suggested, const QString &file = QString(),
                     const std::function<void(QFileDialog *)> &act = {}, RecordingErrors *errors = nullptr)
@@ -149,6 +192,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid() && m_state.isValid());
+#ifdef Q_OS_WIN
+        // The state file under %LOCALAPPDATA%\qttest, not the user's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(QFileInfo(documents()).isDir());
+#endif
         // A home of the test's own, with no documents folder until a case makes one.
         qputenv("HOME", QFile::encodeName(m_home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
@@ -158,7 +206,9 @@ private slots:
     void init()
     {
         QFile::remove(StateFile::path());
+#ifndef Q_OS_WIN
         QDir(documents()).removeRecursively();
+#endif
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
     }
 
@@ -192,8 +242,10 @@ private slots:
     // With nothing remembered: the documents folder, else home.
     void startsInDocumentsElseHome()
     {
-        QCOMPARE(saveTable(QString()).folder, m_home.path());
+#ifndef Q_OS_WIN
+        QCOMPARE(saveTable(QString()).folder, home());
         QVERIFY(QDir().mkpath(documents()));
+#endif
         const Shown table = saveTable(QStringLiteral("По дням 01.12.2001–31.12.2001"));
         QCOMPARE(table.objectName, QStringLiteral("saveTableDialog"));
         QCOMPARE(table.folder, documents());
@@ -254,7 +306,12 @@ private slots:
     {
         QTemporaryDir folder;
         SaveLocation::remember(folder.filePath(QStringLiteral("report.pdf")));
+#ifdef Q_OS_WIN
+        QCOMPARE(StateFile::path(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                        + QStringLiteral("/ats-report/state"));
+#else
         QCOMPARE(StateFile::path(), m_state.filePath(QStringLiteral("ats-report/state")));
+#endif
         QVERIFY(QFileInfo(StateFile::path()).isFile());
 
         const auto startInChild = [](const QString &stateHome, const QString &workDir) {
@@ -269,6 +326,9 @@ private slots:
             return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
         };
         QCOMPARE(startInChild(m_state.path(), m_home.path()), folder.path());
+#ifdef Q_OS_WIN
+        QSKIP("XDG_STATE_HOME: Linux only; on Windows the state is under %LOCALAPPDATA%, which no variable moves");
+#endif
         QTemporaryDir other;
         QCOMPARE(startInChild(other.path(), m_home.path()), m_home.path());
         // "state" under the working folder would hold the folder; it must not be read.
@@ -284,7 +344,12 @@ private slots:
     void oddFolderNamesRoundTrip()
     {
         QTemporaryDir parent;
+#ifdef Q_OS_WIN
+        // No Windows name holds a line break; an escape's look-alike must stay as it is.
+        const QString odd = parent.filePath(QStringLiteral("a%0AsaveFolder=C %41 ="));
+#else
         const QString odd = parent.filePath(QStringLiteral("a\nsaveFolder=/etc %41 ="));
+#endif
         QVERIFY(QDir().mkpath(odd));
         QTemporaryDir other;
         SaveLocation::remember(other.filePath(QStringLiteral("x.csv")));
@@ -297,10 +362,16 @@ private slots:
     void plantedStateIgnored_data()
     {
         QTest::addColumn<QString>("kind");
+#ifndef Q_OS_WIN
+        // Windows has no FIFO under a file's name, and gives a file to another user only
+        // with a privilege of backup programs.
         QTest::newRow("fifo") << "fifo";
         QTest::newRow("link to another's file") << "link";
+#endif
         QTest::newRow("link to a file elsewhere") << "own link";
+#ifndef Q_OS_WIN
         QTest::newRow("another's file") << "foreign";
+#endif
         QTest::newRow("unreadable") << "unreadable";
         QTest::newRow("folder gone") << "gone";
         QTest::newRow("a folder") << "folder";
@@ -310,7 +381,11 @@ private slots:
     void plantedStateIgnored()
     {
         QFETCH(QString, kind);
+#ifdef Q_OS_WIN
+        const bool root = false;
+#else
         const bool root = ::geteuid() == 0;
+#endif
         if ((kind == QLatin1String("foreign")) && !root)
             QSKIP("giving a file to another user needs root");
         if (kind == QLatin1String("unreadable") && root)
@@ -319,26 +394,45 @@ private slots:
         QTemporaryDir remembered;
         const QByteArray text = "saveFolder=" + QFile::encodeName(remembered.path()) + '\n';
         const QString file = StateFile::path();
-        const QByteArray name = QFile::encodeName(file);
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         const auto writeFile = [](const QString &path, const QByteArray &bytes) {
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
         };
-        if (kind == QLatin1String("fifo")) {
-            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-        } else if (kind.endsWith(QLatin1String("link"))) {
+#ifdef Q_OS_WIN
+        HANDLE held = INVALID_HANDLE_VALUE;
+        const auto release = qScopeGuard([&held] {
+            if (held != INVALID_HANDLE_VALUE)
+                ::CloseHandle(held);
+        });
+#endif
+        if (kind.endsWith(QLatin1String("link"))) {
             const QString target = elsewhere.filePath(QStringLiteral("state"));
             QVERIFY(writeFile(target, text));
+#ifndef Q_OS_WIN
             if (root && kind == QLatin1String("link"))
                 QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
-            QVERIFY(QFile::link(target, file));
-        } else if (kind == QLatin1String("foreign")) {
-            QVERIFY(writeFile(file, text));
-            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+#endif
+            QString why;
+            if (!makeSymlink(target, file, &why))
+                QSKIP(qPrintable(why));
         } else if (kind == QLatin1String("unreadable")) {
             QVERIFY(writeFile(file, text));
-            QCOMPARE(::chmod(name.constData(), 0), 0);
+#ifdef Q_OS_WIN
+            // Held open by another program that shares it with no one.
+            held = ::CreateFileW(QDir::toNativeSeparators(file).toStdWString().c_str(), GENERIC_READ, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            QVERIFY(held != INVALID_HANDLE_VALUE);
+#else
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0), 0);
+#endif
+#ifndef Q_OS_WIN
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == QLatin1String("foreign")) {
+            QVERIFY(writeFile(file, text));
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+#endif
         } else if (kind == QLatin1String("gone")) {
             QVERIFY(writeFile(file, text));
             QVERIFY(remembered.remove());
@@ -349,28 +443,32 @@ private slots:
         } else if (kind == QLatin1String("relative")) {
             QVERIFY(writeFile(file, "saveFolder=.\n"));
         }
-        struct stat before;
-        QCOMPARE(::lstat(name.constData(), &before), 0);
+        const QByteArray before = identity(file);
+        if (before.isEmpty() && kind == QLatin1String("own link") && underWine())
+            QSKIP("Wine opens no symbolic link itself (FILE_FLAG_OPEN_REPARSE_POINT)");
+        QVERIFY(!before.isEmpty());
 
-        QCOMPARE(SaveLocation::startFolder(), m_home.path());
-        QCOMPARE(saveTable(QStringLiteral("По дням")).folder, m_home.path());
+        const QString start = QFileInfo(documents()).isDir() ? documents() : home();
+        QCOMPARE(SaveLocation::startFolder(), start);
+        QCOMPARE(saveTable(QStringLiteral("По дням")).folder, start);
         // A save goes on; what was planted stays (a file its owner made read-only too), and
         // a file of the program's own whose value is of no use is written anew.
         QTemporaryDir next;
         SaveLocation::remember(next.filePath(QStringLiteral("x.pdf")));
-        struct stat after;
-        QCOMPARE(::lstat(name.constData(), &after), 0);
         if (kind == QLatin1String("gone") || kind == QLatin1String("large") || kind == QLatin1String("relative")) {
             QCOMPARE(SaveLocation::startFolder(), next.path());
         } else {
-            QCOMPARE(after.st_ino, before.st_ino);
-            QCOMPARE(after.st_mode, before.st_mode);
-            QCOMPARE(SaveLocation::startFolder(), m_home.path());
+            QCOMPARE(identity(file), before);
+            QCOMPARE(SaveLocation::startFolder(), start);
         }
         if (kind.endsWith(QLatin1String("link")))
             QCOMPARE(QFile(elsewhere.filePath(QStringLiteral("state"))).size(), qint64(text.size()));
-        ::unlink(name.constData());
-        ::rmdir(name.constData());
+#ifdef Q_OS_WIN
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+#endif
+        if (!QFile::remove(file))
+            QDir().rmdir(file);
     }
 };
 
@@ -379,6 +477,9 @@ int main(int argc, char **argv)
     // A second run of the program, as far as the state goes: where it would open a dialog.
     if (argc == 2 && qstrcmp(argv[1], "--start-folder") == 0) {
         QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+        QStandardPaths::setTestModeEnabled(true);
+#endif
         std::printf("%s\n", SaveLocation::startFolder().toLocal8Bit().constData());
         return 0;
     }

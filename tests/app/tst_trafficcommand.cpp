@@ -2,6 +2,7 @@
 // `ats-report traffic`: the real program on a small fixture, its figures against the
 // analysis run in this process on the same rows.
 #include "data/SqliteFunctions.h"
+#include "data/platform/SystemError.h"
 #include "report/Clock.h"
 #include "report/DayNumber.h"
 #include "report/ReportRun.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDriver>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <cerrno>
@@ -42,7 +44,11 @@ QStringList week()
 
 QString reason(int e)
 {
+#ifdef Q_OS_WIN
+    return SystemError::text(e);
+#else
     return QString::fromLocal8Bit(std::strerror(e));
+#endif
 }
 
 } // namespace
@@ -498,6 +504,11 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::addColumn<int>("errorNumber");
         const QString out = QStringLiteral("стандартный вывод");
+#ifdef Q_OS_WIN
+        // A closed standard output is held by the null device opened for reading.
+        const int closed = ERROR_ACCESS_DENIED;
+#else
+        const int closed = EBADF;
         QTest::newRow("--csv /dev/full") << QStringList{"--csv", "/dev/full"} << int(Stdout::Pipe)
                                          << QStringLiteral("«/dev/full»") << ENOSPC;
         QTest::newRow("--xlsx /dev/full") << QStringList{"--xlsx", "/dev/full"} << int(Stdout::Pipe)
@@ -507,10 +518,11 @@ private slots:
         QTest::newRow("--json onto /dev/full") << QStringList{"--json"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--csv - onto /dev/full") << QStringList{"--csv", "-"} << int(Stdout::File) << out << ENOSPC;
         QTest::newRow("--help onto /dev/full") << QStringList{"--help"} << int(Stdout::File) << out << ENOSPC;
+#endif
         QTest::newRow("--json, standard output closed") << QStringList{"--json"} << int(Stdout::Closed) << out
-                                                        << EBADF;
+                                                        << closed;
         QTest::newRow("--csv file, standard output closed") << QStringList{"--csv", "CSV"} << int(Stdout::Closed)
-                                                            << out << EBADF;
+                                                            << out << closed;
     }
 
     void failedWrites()
@@ -582,6 +594,8 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.read(5), QByteArray("%PDF-"));
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils are not installed");
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));

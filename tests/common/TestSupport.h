@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include "SystemFixtures.h"
+
 // Keeps what the program would have shown in its error dialogs.
 class RecordingErrors : public ErrorDisplay
 {
@@ -90,7 +92,8 @@ inline Run runCommand(const QStringList &args,
     if (!p.waitForFinished(60000))
         p.kill();
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), t.elapsed()};
+               QString::fromUtf8(p.readAllStandardOutput()), linuxLines(QString::fromUtf8(p.readAllStandardError())),
+               t.elapsed()};
 }
 
 // The shared libraries a run loaded, by file name, from the dynamic loader's trace on
@@ -128,6 +131,14 @@ inline RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(),
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     const QString program = QStringLiteral(ATS_BINARY_DIR "/ats-report");
     QProcess p;
+#ifdef Q_OS_WIN
+    // The child is started with no handle for its standard output.
+    p.setProgram(program);
+    p.setArguments(args);
+    if (stdoutTo.kind == Stdout::Closed)
+        p.setCreateProcessArgumentsModifier(
+            [](QProcess::CreateProcessArguments *a) { a->startupInfo->hStdOutput = INVALID_HANDLE_VALUE; });
+#else
     if (stdoutTo.kind == Stdout::Closed) {
         // QProcess always gives the child a standard output; the shell takes it away.
         p.setProgram(QStringLiteral("/bin/sh"));
@@ -137,6 +148,7 @@ inline RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(),
         p.setProgram(program);
         p.setArguments(args);
     }
+#endif
     if (stdoutTo.kind == Stdout::File)
         p.setStandardOutputFile(stdoutTo.file, stdoutTo.append ? QIODevice::Append : QIODevice::Truncate);
     if (!workDir.isEmpty())
@@ -146,7 +158,7 @@ inline RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(),
     if (!p.waitForFinished(60000))
         p.kill();
     return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                  QString::fromUtf8(p.readAllStandardError())};
+                  linuxLines(QString::fromUtf8(p.readAllStandardError()))};
 }
 
 // Loads the call database on an embedded file the way the program does; *fatal says why not.
