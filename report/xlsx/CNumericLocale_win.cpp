@@ -2,6 +2,19 @@
 #include "report/xlsx/CNumericLocale.h"
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// Held while the process's numbers are C for one writer: two of them at once would each
+// restore what the other set.
+std::mutex &processNumericLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
 
 CNumericLocale::CNumericLocale()
 {
@@ -15,11 +28,22 @@ CNumericLocale::CNumericLocale()
     if (!numeric)
         return;
     m_previousNumeric = numeric;
-    // From here setlocale() changes this thread's locale only; the system's msvcrt.dll has
-    // no locale of a thread's own, and then nothing is changed.
+    // From here setlocale() changes this thread's locale only.
     m_previousMode = ::_configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-    if (m_previousMode == -1)
+    if (m_previousMode == -1) {
+        // The system's msvcrt.dll has no locale of a thread's own: the process's numbers go
+        // to C for the while, the state a Windows program runs in unless something changed
+        // it, rather than no workbook at all.
+        processNumericLock().lock();
+        if (!::setlocale(LC_NUMERIC, "C")) {
+            processNumericLock().unlock();
+            return;
+        }
+        m_processWide = true;
+        m_changed = true;
+        m_active = true;
         return;
+    }
     if (!::setlocale(LC_NUMERIC, "C")) {
         ::_configthreadlocale(m_previousMode);
         return;
@@ -33,5 +57,8 @@ CNumericLocale::~CNumericLocale()
     if (!m_changed)
         return;
     ::setlocale(LC_NUMERIC, m_previousNumeric.c_str());
-    ::_configthreadlocale(m_previousMode);
+    if (m_processWide)
+        processNumericLock().unlock();
+    else
+        ::_configthreadlocale(m_previousMode);
 }
