@@ -13,7 +13,7 @@
 // numbers are C already, as a program starts there; else the C library's locale made the
 // thread's own (_configthreadlocale) for the while, its numbers set to C; where the C
 // runtime (msvcrt.dll) has no locale of a thread's own, the process's numbers are C for
-// the while, one writer at a time.
+// the while. On Windows one writer at a time.
 class CNumericLocale
 {
 public:
@@ -34,7 +34,7 @@ private:
 #ifdef _WIN32
     bool m_active = false;
     bool m_changed = false;
-    bool m_processWide = false; // the process's locale changed, under the writers' lock
+    bool m_processWide = false; // no locale of the thread's own: the process's is changed
     int m_previousMode = 0;
     std::string m_previousNumeric;
 #else

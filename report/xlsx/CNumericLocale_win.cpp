@@ -6,9 +6,9 @@
 
 namespace {
 
-// Held while the process's numbers are C for one writer: two of them at once would each
-// restore what the other set.
-std::mutex &processNumericLock()
+// Held while a writer lives: where the process's numbers are C for one writer, another one
+// would take that C for the user's locale, or restore the user's locale under the first.
+std::mutex &writersLock()
 {
     static std::mutex lock;
     return lock;
@@ -18,6 +18,7 @@ std::mutex &processNumericLock()
 
 CNumericLocale::CNumericLocale()
 {
+    writersLock().lock();
     // A Windows program starts in the C locale, and Qt leaves it there: then there is
     // nothing to change.
     const char *numeric = ::setlocale(LC_NUMERIC, nullptr);
@@ -30,22 +31,13 @@ CNumericLocale::CNumericLocale()
     m_previousNumeric = numeric;
     // From here setlocale() changes this thread's locale only.
     m_previousMode = ::_configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-    if (m_previousMode == -1) {
-        // The system's msvcrt.dll has no locale of a thread's own: the process's numbers go
-        // to C for the while, the state a Windows program runs in unless something changed
-        // it, rather than no workbook at all.
-        processNumericLock().lock();
-        if (!::setlocale(LC_NUMERIC, "C")) {
-            processNumericLock().unlock();
-            return;
-        }
-        m_processWide = true;
-        m_changed = true;
-        m_active = true;
-        return;
-    }
+    // The system's msvcrt.dll has no locale of a thread's own: then the process's numbers go
+    // to C for the while, the state a Windows program runs in unless something changed it,
+    // rather than no workbook at all.
+    m_processWide = m_previousMode == -1;
     if (!::setlocale(LC_NUMERIC, "C")) {
-        ::_configthreadlocale(m_previousMode);
+        if (!m_processWide)
+            ::_configthreadlocale(m_previousMode);
         return;
     }
     m_changed = true;
@@ -54,11 +46,10 @@ CNumericLocale::CNumericLocale()
 
 CNumericLocale::~CNumericLocale()
 {
-    if (!m_changed)
-        return;
-    ::setlocale(LC_NUMERIC, m_previousNumeric.c_str());
-    if (m_processWide)
-        processNumericLock().unlock();
-    else
-        ::_configthreadlocale(m_previousMode);
+    if (m_changed) {
+        ::setlocale(LC_NUMERIC, m_previousNumeric.c_str());
+        if (!m_processWide)
+            ::_configthreadlocale(m_previousMode);
+    }
+    writersLock().unlock();
 }
