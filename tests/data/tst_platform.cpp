@@ -497,7 +497,44 @@ void tst_Platform::wakeEventFromAnotherThread()
 void tst_Platform::endRequestCleansUpThenEnds()
 {
 #ifdef Q_OS_WIN
-    QSKIP("Ctrl+C and Ctrl+Break reach only a process sharing this one's console, and a test run has none to share");
+    // Ctrl+Break reaches the processes of a group on this console: the child, started as
+    // a group of its own, is this program again (see main).
+    ::AllocConsole(); // none when run without one; fails harmlessly when there is one
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("cleaned"));
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    ::SetEnvironmentVariableW(L"ATS_TST_PLATFORM_END_CHILD", native(dir.path()).c_str());
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + self + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    const bool started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                                          nullptr, nullptr, &si, &pi);
+    ::SetEnvironmentVariableW(L"ATS_TST_PLATFORM_END_CHILD", nullptr);
+    QVERIFY(started);
+    const auto closeChild = qScopeGuard([&pi] {
+        ::TerminateProcess(pi.hProcess, 9);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 20000);
+    if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId)) {
+        const QString why = SystemError::text(SystemError::last());
+        if (underWine())
+            QSKIP(qPrintable(QStringLiteral("Wine sends no Ctrl+Break to a process group: ") + why));
+        QFAIL(qPrintable(why));
+    }
+    const DWORD waited = ::WaitForSingleObject(pi.hProcess, 20000);
+    if (waited == WAIT_TIMEOUT && underWine())
+        QSKIP("Wine did not deliver Ctrl+Break to the child's group");
+    QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
+    DWORD status = 0;
+    QVERIFY(::GetExitCodeProcess(pi.hProcess, &status));
+    // Ended as Ctrl+Break ends a process, after the clean-up.
+    QCOMPARE(status, DWORD(STATUS_CONTROL_C_EXIT));
+    QVERIFY(QFileInfo::exists(marker));
 #else
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         for (const bool ignored : {false, true}) {
@@ -695,5 +732,41 @@ void tst_Platform::nameParts()
     QVERIFY(!LocalPath::sameName(QStringLiteral("/tmp/report.csv"), QStringLiteral("/tmp/report.cs")));
 }
 
-QTEST_APPLESS_MAIN(tst_Platform)
+#ifdef Q_OS_WIN
+namespace {
+
+std::wstring g_cleanedName;
+
+void markCleanedUp()
+{
+    const HANDLE h = ::CreateFileW(g_cleanedName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        ::CloseHandle(h);
+}
+
+// The child of endRequestCleansUpThenEnds: its clean-up leaves a file in `folder`; it says
+// it is ready with another, and waits for the request.
+int endRequestChild(const QString &folder)
+{
+    g_cleanedName = native(folder + QStringLiteral("/cleaned"));
+    EndRequest::cleanUpFirst(markCleanedUp);
+    writeFile(folder + QStringLiteral("/ready"), "");
+    ::Sleep(30000);
+    return 3;
+}
+
+} // namespace
+#endif
+
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    const QString child = qEnvironmentVariable("ATS_TST_PLATFORM_END_CHILD");
+    if (!child.isEmpty())
+        return endRequestChild(QDir::fromNativeSeparators(child));
+#endif
+    tst_Platform test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_platform.moc"
