@@ -56,7 +56,7 @@ int callsInMainFile(const QString &file)
 {
     // A name on a drive ("C:/...") goes as "file:///C:/...": the drive is no host.
     const QByteArray root = file.startsWith(QLatin1Char('/')) ? "" : "/";
-    const QByteArray uri = "file://" + root + QUrl::toPercentEncoding(file, "/:") + "?mode=ro&immutable=1";
+    const QByteArray uri = "file://" + root + QUrl::toPercentEncoding(file, "/") + "?mode=ro&immutable=1";
     sqlite3 *db = nullptr;
     int n = -1;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
