@@ -310,12 +310,11 @@ PKG_CONFIG_LIBDIR="$xlsx_prefix/lib/pkgconfig:$sqlite_prefix/lib/pkgconfig" \
     >"$build/configure.log" 2>&1 || { tail -30 "$build/configure.log" >&2; false; }
 cmake --build "$build" --parallel "$jobs" --target ats-report ats-demo-db ats_functions
 
-# The test programs: those that build for Windows (some test fixtures are Linux-only);
-# tests/windows/check.sh runs them under Wine.
+# The test programs, which tests/windows/check.sh runs under Wine.
 step "test programs"
 if ! cmake --build "$build" --parallel "$jobs" -- -k 0 >"$build/tests.log" 2>&1; then
-  echo "build-windows: not every test program builds for Windows; those that did not:"
-  sed -n 's/^FAILED: \(.*\)/  \1/p' "$build/tests.log"
+  grep -E "error|^FAILED" "$build/tests.log" | head -20 >&2
+  die 6 "the test programs do not build for Windows (build folder: $build, log: $build/tests.log)"
 fi
 
 # --- The zip ----------------------------------------------------------------------------

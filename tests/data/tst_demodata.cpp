@@ -21,7 +21,11 @@ class tst_DemoData : public QObject
     Q_OBJECT
 
 private:
+#ifdef Q_OS_WIN
+    static QString tool() { return QStringLiteral(ATS_BINARY_DIR "/data/demo/ats-demo-db.exe"); }
+#else
     static QString tool() { return QStringLiteral(ATS_BINARY_DIR "/data/demo/ats-demo-db"); }
+#endif
     static const QStringList &smallRun();
     int generate(const QStringList &arguments, QString *output = nullptr);
     QSqlDatabase open(const QString &file, const QString &name);

@@ -214,34 +214,41 @@ else
 fi
 
 # --- The Qt Test programs -------------------------------------------------------------------
-# Not run under Wine: those that need a Linux-only fixture (named with the reason).
-skip=(
-  # the ODBC route runs on unixODBC with the SQLite ODBC driver (libsqliteodbc): Linux
-  # libraries, and the test writes their odbcinst.ini
-  "^tst_odbcroute$"
-  # the installed files, the Debian package and the weekly shell script are the Linux
-  # package's; build-qoci.sh builds the Linux plugin (these are shell scripts, not programs)
-  "^check_install$" "^check_weekly_report$" "^build_qoci$"
-)
+# Every test program builds for Windows (tst_odbcroute, the unixODBC route, is Linux's and
+# not registered there); the cases with a Linux-only fixture skip saying why. Not run: the
+# shell scripts about the Linux package (installed files, the Debian package, the weekly
+# script, the Linux QOCI plugin).
+skip="^(check_install|check_weekly_report|build_qoci)\$"
 if [ -d "$winbuild" ]; then
   qt_bin="$(sed -n 's/^Qt6_DIR:PATH=\(.*\)\/lib\/cmake\/Qt6$/\1\/bin/p' "$winbuild/CMakeCache.txt")"
   export WINEPATH="$(win "$qt_bin");$(win "$app")"
-  # Test programs that did not build for Windows (tools/build-windows.sh lists them).
+  missing=()
   while read -r test; do
-    if [ -z "$(find "$winbuild/tests" -name "$test.exe" -print -quit)" ]; then
-      echo "not run: $test (not built for Windows)"
-      skip+=("^$test\$")
-    fi
+    [ -n "$(find "$winbuild/tests" -name "$test.exe" -print -quit)" ] || missing+=("$test")
   done < <(cd "$winbuild" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *\(tst_[^ ]*\)$/\1/p')
-  exclude="$(IFS='|'; echo "${skip[*]}")"
+  [ ${#missing[@]} -eq 0 ] || fail "test programs not built for Windows: ${missing[*]}"
   # Wine passes no QT_ variable on to a Windows program; WINEQT_ ones arrive as QT_ ones.
   # Qt Test writes its log to the debugger unless told to use standard error. The offscreen
   # platform finds no fonts on Windows but in a folder named to it: the zip's.
   if (cd "$winbuild" && WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
-    WINEQT_QPA_FONTDIR="$(win "$app/fonts")" ctest -j"$(nproc)" --output-on-failure -E "$exclude" >"$work/ctest.log" 2>&1); then
+    WINEQT_QPA_FONTDIR="$(win "$app/fonts")" ctest -j"$(nproc)" --output-on-failure -E "$skip" >"$work/ctest.log" 2>&1); then
     pass "Qt Test programs under Wine: $(grep -o '[0-9]* tests passed\|tests passed.*' "$work/ctest.log" | tail -1)"
   else
-    fail "Qt Test programs under Wine"; grep -E "Failed|\*\*\*" "$work/ctest.log" | head -20
+    # Under Wine a test program sometimes never ends after its last line (waiting in the
+    # process's exit; the program itself ends every time): one whose totals were written
+    # with no failure and that then ran into the time limit is named, not failed.
+    hung=() failed=()
+    while read -r name why; do
+      totals="$(awk -v t="$name" '$0 ~ "Test +#[0-9]+: " t " " {p=1; next} / Test +#[0-9]+: / {p=0} p' "$work/ctest.log" |
+        grep -E '^Totals: [0-9]+ passed, 0 failed' | tail -1)"
+      if [ "$why" = "Timeout" ] && [ -n "$totals" ]; then hung+=("$name"); else failed+=("$name"); fi
+    done < <(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' "$work/ctest.log")
+    if [ ${#failed[@]} -eq 0 ] && [ ${#hung[@]} -gt 0 ]; then
+      pass "Qt Test programs under Wine: all passed; ${hung[*]} did not end after their results (stopped at the time limit)"
+    else
+      fail "Qt Test programs under Wine: ${failed[*]:-?}"
+      grep -E "^FAIL!|\*\*\*" "$work/ctest.log" | head -30 || true
+    fi
   fi
 fi
 
