@@ -56,6 +56,10 @@ bool sameName(const QString &a, const QString &b);
 QString absolute(const QString &path);
 // Absolute with every symbolic link followed; empty when the name ends at nothing.
 QString canonical(const QString &path);
+// Whether `path` names a pipe in Windows' pipe namespace ("//./pipe/name"): opening such a
+// name connects to the pipe's server, taking one of its instances, so it is opened only to
+// be written. Never on POSIX.
+bool isPipeName(const QString &path);
 // Up to `size` bytes from the start of the file; empty when it cannot be read.
 QByteArray head(const QString &path, int size);
 

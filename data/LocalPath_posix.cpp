@@ -100,3 +100,8 @@ QByteArray LocalPath::head(const QString &path, int size)
     bytes.truncate(got);
     return bytes;
 }
+
+bool LocalPath::isPipeName(const QString &)
+{
+    return false;
+}

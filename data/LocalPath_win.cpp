@@ -81,7 +81,15 @@ QStringList LocalPath::fromArguments(int argc, char *const argv[], int first)
 
 bool LocalPath::isAbsolute(const QString &path)
 {
-    return QDir::isAbsolutePath(path) && !path.startsWith(QLatin1Char(':'));
+    // A drive's root or a share. "/x" (Qt's absolute) hangs on the working drive, and a
+    // resource (":/x") is no file name.
+    const auto separator = [&path](qsizetype i) {
+        return i < path.size() && (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'));
+    };
+    if (path.size() >= 3 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':')
+        && separator(2))
+        return true;
+    return separator(0) && separator(1);
 }
 
 QString LocalPath::folderOf(const QString &path)
@@ -124,6 +132,13 @@ LocalPath::Facts LocalPath::facts(const QString &path)
     }
     ::CloseHandle(h);
     return f;
+}
+
+bool LocalPath::isPipeName(const QString &path)
+{
+    const QString name = QDir::fromNativeSeparators(path);
+    return name.startsWith(QLatin1String("//./pipe/"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("//?/pipe/"), Qt::CaseInsensitive);
 }
 
 bool LocalPath::exists(const QString &path)

@@ -193,6 +193,8 @@ bool writeReplacing(const QString &target, const QString &landed, const QByteArr
 
 QString OutputFile::landingPath(const QString &path)
 {
+    if (LocalPath::isPipeName(path))
+        return QDir::fromNativeSeparators(path);
     const QString absolute = absoluteClean(path);
     // Links and junctions followed to the file's own name; for a file not made yet, its
     // folder's.
@@ -207,7 +209,7 @@ QString OutputFile::landingPath(const QString &path)
 
 QString OutputFile::untrustedLink(const QString &target)
 {
-    if (target.isEmpty() || target == QLatin1String("-"))
+    if (target.isEmpty() || target == QLatin1String("-") || LocalPath::isPipeName(target))
         return QString();
     // Windows follows any link for anyone: one at the target may have been put there, in a
     // folder others can write, to have the user's own file replaced. Such a target is not
@@ -248,6 +250,9 @@ bool OutputFile::write(const QString &target, const QByteArray &data, QString *e
             *error = writeFailure(target, ERROR_PATH_NOT_FOUND);
         return false;
     }
+    // Opened once, to be written: a pipe's server would take any other open for its client.
+    if (LocalPath::isPipeName(target))
+        return writeInPlace(target, data, error);
     const QString link = untrustedLink(target);
     if (!link.isEmpty()) {
         if (error)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/platform/FileIdentity.h"
 
+#include "data/LocalPath.h"
+
 #include <QDir>
 
 #include <io.h>
@@ -27,7 +29,8 @@ FileIdentity ofHandle(HANDLE h, bool regularOnly)
 
 FileIdentity FileIdentity::of(const QString &path)
 {
-    if (path.isEmpty())
+    // A pipe is no file on a disk, and opening its name would connect to it.
+    if (path.isEmpty() || LocalPath::isPipeName(path))
         return FileIdentity();
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     // No access asked: a file open elsewhere, even one denying reads, still answers. Folders

@@ -63,6 +63,20 @@ bool isOwnFile(HANDLE h, qint64 *size)
     return ownedHere(owner);
 }
 
+// Whether every folder above `path` that is there is a folder: Windows says "path not
+// found" alike for a folder that is missing and for a name below a file.
+bool belowFoldersOnly(const QString &path)
+{
+    QString folder = QDir::fromNativeSeparators(path);
+    for (qsizetype slash = folder.lastIndexOf(QLatin1Char('/')); slash > 0; slash = folder.lastIndexOf(QLatin1Char('/'))) {
+        folder.truncate(slash);
+        const DWORD attributes = ::GetFileAttributesW(QDir::toNativeSeparators(folder).toStdWString().c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray OwnFile::read(const QString &path, qsizetype maxSize)
@@ -96,7 +110,7 @@ bool OwnFile::mayReplace(const QString &path)
     HANDLE h = openOwn(path, 0);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = ::GetLastError();
-        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+        return e == ERROR_FILE_NOT_FOUND || (e == ERROR_PATH_NOT_FOUND && belowFoldersOnly(path));
     }
     qint64 size = 0;
     const bool own = isOwnFile(h, &size);

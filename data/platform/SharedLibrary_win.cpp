@@ -165,8 +165,9 @@ bool SharedLibrary::loads(const QString &file, QString *reason)
         return true;
     }
     if (reason) {
-        // The system's words do not say which library is missing; its import table does.
-        *reason = SystemError::text(int(error));
+        // The system's words leave its "%1" for the file to the caller ("%1 is not a valid
+        // Win32 application"), and do not say which library is missing; its import table does.
+        *reason = SystemError::text(int(error)).replace(QLatin1String("%1"), QDir::toNativeSeparators(file));
         const QStringList missing = error == ERROR_MOD_NOT_FOUND ? missingImports(file) : QStringList();
         if (missing.size() == 1)
             *reason += QStringLiteral(" (нет библиотеки %1)").arg(missing.first());

@@ -8,10 +8,12 @@
 // While it lives, the C library formats and reads numbers on this thread in the C locale
 // ("0.19", never "0,19"), whatever the user's LC_NUMERIC: the application object takes the
 // environment's locale at its start, and libraries that print numbers into files with
-// printf (libxlsxwriter) would follow it. Other threads and the process-wide locale are
-// left alone. POSIX: a locale of the thread's own (uselocale). Windows: nothing while the
+// printf (libxlsxwriter) would follow it. POSIX: a locale of the thread's own (uselocale);
+// other threads and the process-wide locale are left alone. Windows: nothing while the
 // numbers are C already, as a program starts there; else the C library's locale made the
-// thread's own (_configthreadlocale) for the while, its numbers set to C.
+// thread's own (_configthreadlocale) for the while, its numbers set to C; where the C
+// runtime (msvcrt.dll) has no locale of a thread's own, the process's numbers are C for
+// the while. On Windows one writer at a time.
 class CNumericLocale
 {
 public:
@@ -32,6 +34,7 @@ private:
 #ifdef _WIN32
     bool m_active = false;
     bool m_changed = false;
+    bool m_processWide = false; // no locale of the thread's own: the process's is changed
     int m_previousMode = 0;
     std::string m_previousNumeric;
 #else

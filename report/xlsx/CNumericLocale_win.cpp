@@ -2,9 +2,23 @@
 #include "report/xlsx/CNumericLocale.h"
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// Held while a writer lives: where the process's numbers are C for one writer, another one
+// would take that C for the user's locale, or restore the user's locale under the first.
+std::mutex &writersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
 
 CNumericLocale::CNumericLocale()
 {
+    writersLock().lock();
     // A Windows program starts in the C locale, and Qt leaves it there: then there is
     // nothing to change.
     const char *numeric = ::setlocale(LC_NUMERIC, nullptr);
@@ -15,13 +29,15 @@ CNumericLocale::CNumericLocale()
     if (!numeric)
         return;
     m_previousNumeric = numeric;
-    // From here setlocale() changes this thread's locale only; the system's msvcrt.dll has
-    // no locale of a thread's own, and then nothing is changed.
+    // From here setlocale() changes this thread's locale only.
     m_previousMode = ::_configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-    if (m_previousMode == -1)
-        return;
+    // The system's msvcrt.dll has no locale of a thread's own: then the process's numbers go
+    // to C for the while, the state a Windows program runs in unless something changed it,
+    // rather than no workbook at all.
+    m_processWide = m_previousMode == -1;
     if (!::setlocale(LC_NUMERIC, "C")) {
-        ::_configthreadlocale(m_previousMode);
+        if (!m_processWide)
+            ::_configthreadlocale(m_previousMode);
         return;
     }
     m_changed = true;
@@ -30,8 +46,10 @@ CNumericLocale::CNumericLocale()
 
 CNumericLocale::~CNumericLocale()
 {
-    if (!m_changed)
-        return;
-    ::setlocale(LC_NUMERIC, m_previousNumeric.c_str());
-    ::_configthreadlocale(m_previousMode);
+    if (m_changed) {
+        ::setlocale(LC_NUMERIC, m_previousNumeric.c_str());
+        if (!m_processWide)
+            ::_configthreadlocale(m_previousMode);
+    }
+    writersLock().unlock();
 }

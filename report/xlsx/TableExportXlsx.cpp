@@ -3,9 +3,11 @@
 
 #include "data/ResultGridModel.h"
 #include "report/xlsx/CNumericLocale.h"
+#include "report/xlsx/NarrowPath.h"
 #include "data/ResultQuery.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -53,12 +55,17 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
     const CNumericLocale cNumbers;
     if (!cNumbers.active())
         return fail(QStringLiteral("нет памяти"));
-    // The library writes a file; the caller puts the bytes where they belong.
+    // The library writes a file, and its own scratch files, in a folder of the user's
+    // temporary folder; the caller puts the bytes where they belong.
     QTemporaryDir dir;
     if (!dir.isValid())
         return fail(dir.errorString());
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("book.xlsx")));
-    QByteArray tmpdir = QFile::encodeName(dir.path());
+    QByteArray tmpdir = narrowPath(dir.path());
+    if (tmpdir.isEmpty())
+        return fail(QStringLiteral("в пути временной папки «%1» есть буквы, которых нет в кодовой странице "
+                                   "системы, а короткого имени у неё нет")
+                        .arg(QDir::toNativeSeparators(dir.path())));
+    const QByteArray path = tmpdir + "/book.xlsx";
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     WorkbookCloser closer{workbook_new_opt(path.constData(), &options)};
@@ -161,7 +168,7 @@ bool xlsx(const Book &book, QByteArray *bytes, QString *error)
     e = workbook_close(wb);
     if (e != LXW_NO_ERROR)
         return fail(libraryReason(e));
-    QFile file(QFile::decodeName(path));
+    QFile file(dir.filePath(QStringLiteral("book.xlsx")));
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     *bytes = file.readAll();

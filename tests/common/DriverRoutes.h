@@ -26,9 +26,15 @@ enum class Route {
 };
 Q_DECLARE_METATYPE(Route)
 
+// Without unixODBC on Windows: that route runs on unixODBC with the SQLite ODBC driver,
+// Linux only, so its rows are not in the tables there.
 inline QList<Route> allRoutes()
 {
+#ifdef Q_OS_WIN
+    return {Route::Sqlite, Route::OracleShaped, Route::OdbcShaped};
+#else
     return {Route::Sqlite, Route::OracleShaped, Route::OdbcShaped, Route::UnixOdbc};
+#endif
 }
 
 // The routes whose logins and failures a test can script.

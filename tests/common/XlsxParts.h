@@ -9,17 +9,82 @@
 
 #include <utility>
 
-// The XML parts of an XLSX file, read with unzip as another program would open them.
+#ifdef Q_OS_WIN
+#include <QFile>
+#include <QtEndian>
+
+#include <zlib.h>
+#endif
+
+// The XML parts of an XLSX file, read with unzip as another program would open them; on
+// Windows, which has no unzip, by the reader below over zlib.
+
+#ifdef Q_OS_WIN
+// One member of the ZIP file `zip` by its central directory: stored or deflated, as
+// OOXML allows; empty when it is not there or does not read.
+inline QByteArray zipMember(const QByteArray &zip, const QString &name)
+{
+    const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? qFromLittleEndian<quint16>(zip.constData() + at) : 0u; };
+    const auto u32 = [&](qsizetype at) { return at + 4 <= zip.size() ? qFromLittleEndian<quint32>(zip.constData() + at) : 0u; };
+    // The end of the central directory: its 22 bytes, then a comment of up to 64 KiB.
+    qsizetype end = zip.size() - 22;
+    while (end >= 0 && end >= zip.size() - 22 - 0xFFFF && u32(end) != 0x06054b50u)
+        --end;
+    if (end < 0 || u32(end) != 0x06054b50u)
+        return QByteArray();
+    qsizetype at = u32(end + 16);
+    const QByteArray wanted = name.toUtf8();
+    for (quint16 i = 0, entries = u16(end + 10); i < entries && u32(at) == 0x02014b50u; ++i) {
+        const quint16 method = u16(at + 10);
+        const quint32 packed = u32(at + 20), size = u32(at + 24);
+        const quint16 nameLength = u16(at + 28);
+        const qsizetype local = u32(at + 42);
+        if (zip.mid(at + 46, nameLength) != wanted) {
+            at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+            continue;
+        }
+        if (u32(local) != 0x04034b50u)
+            return QByteArray();
+        const QByteArray data = zip.mid(local + 30 + u16(local + 26) + u16(local + 28), packed);
+        if (data.size() != qsizetype(packed))
+            return QByteArray();
+        if (method == 0)
+            return data;
+        if (method != 8)
+            return QByteArray();
+        QByteArray out(qsizetype(size), Qt::Uninitialized);
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return QByteArray();
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        z.avail_in = uInt(data.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        const int status = inflate(&z, Z_FINISH);
+        const bool whole = status == Z_STREAM_END && z.total_out == size;
+        inflateEnd(&z);
+        return whole ? out : QByteArray();
+    }
+    return QByteArray();
+}
+#endif
 
 // One part (such as "xl/worksheets/sheet1.xml") of the workbook at `path`; empty when it
 // is not there or unzip failed.
 inline QByteArray xlsxPart(const QString &path, const QString &part)
 {
+#ifdef Q_OS_WIN
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return zipMember(f.readAll(), part);
+#else
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
     if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
         return QByteArray();
     return unzip.readAllStandardOutput();
+#endif
 }
 
 // The shared strings in their order: a cell of t="s" holds an index into them.

@@ -10,12 +10,17 @@
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <future>
 #include <thread>
@@ -601,6 +606,13 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         QString path = dir.filePath(QStringLiteral("a.ini"));
+#ifdef Q_OS_WIN
+        HANDLE pipe = INVALID_HANDLE_VALUE;
+        const auto closePipe = qScopeGuard([&pipe] {
+            if (pipe != INVALID_HANDLE_VALUE)
+                ::CloseHandle(pipe);
+        });
+#endif
         if (kind == QLatin1String("file")) {
             path = writeIni(dir, text);
             QVERIFY(!path.isEmpty());
@@ -608,11 +620,36 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a.ini")));
         } else if (kind == QLatin1String("link to folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+#ifdef Q_OS_WIN
+            // QFile::link makes a shortcut on Windows, a file of its own.
+            const std::wstring from = QDir::toNativeSeparators(path).toStdWString();
+            const std::wstring to = QDir::toNativeSeparators(dir.filePath(QStringLiteral("sub"))).toStdWString();
+            if (!::CreateSymbolicLinkW(from.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged */))
+                QSKIP("the system makes no symbolic link here");
+            const DWORD attributes = ::GetFileAttributesW(from.c_str());
+            const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+            if ((attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) && ntdll
+                && ::GetProcAddress(ntdll, "wine_get_version"))
+                QSKIP("Wine says it made a symbolic link, and there is none");
+#else
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("sub")), path));
+#endif
         } else if (kind == QLatin1String("fifo")) {
+#ifdef Q_OS_WIN
+            // Windows' FIFO: a named pipe, in the pipes' own namespace.
+            path = QStringLiteral("//./pipe/tst_datamodule-%1").arg(::GetCurrentProcessId());
+            pipe = ::CreateNamedPipeW(QDir::toNativeSeparators(path).toStdWString().c_str(), PIPE_ACCESS_INBOUND,
+                                      PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+            QVERIFY(pipe != INVALID_HANDLE_VALUE);
+#else
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#endif
         } else {
+#ifdef Q_OS_WIN
+            path = QStringLiteral("NUL");
+#else
             path = QStringLiteral("/dev/null");
+#endif
         }
         ConnectionSettings s;
         QString why;
@@ -623,9 +660,18 @@ private slots:
         std::thread loader(std::move(task));
         const bool finished = loaded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         if (!finished) {
+#ifdef Q_OS_WIN
+            // A client's open of a named pipe does not wait; a read would, until the pipe closes.
+            if (pipe != INVALID_HANDLE_VALUE) {
+                ::DisconnectNamedPipe(pipe);
+                ::CloseHandle(pipe);
+                pipe = INVALID_HANDLE_VALUE;
+            }
+#else
             const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0)
                 ::close(writer);
+#endif
         }
         loader.join();
         QVERIFY2(finished, "the settings were opened and waited for a writer");
@@ -646,6 +692,9 @@ private slots:
     }
     void userFilesUnderRelativeXdgFolders()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the XDG base folders are Linux's; Windows' own folders: tst_platform's userFolders");
+#endif
         QFETCH(QString, variable);
         QFETCH(QString, value);
         const QByteArray name = variable.toLatin1();

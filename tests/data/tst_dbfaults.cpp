@@ -28,7 +28,11 @@
 
 #include <thread>
 
+#ifdef Q_OS_WIN
+#include "WindowsAccess.h"
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -140,14 +144,30 @@ private slots:
         FixtureDb fx;
         fx.addStandardLists();
         const QString ini = fx.writeConfig();
+#ifdef Q_OS_WIN
+        // An empty access list: nobody may open it; its owner may still change the list.
+        const QString ownerOnly = QStringLiteral("D:P(A;;FA;;;%1)").arg(WindowsAccess::userSid());
+        QCOMPARE(WindowsAccess::setAccessList(fx.path(), QStringLiteral("D:P")), DWORD(ERROR_SUCCESS));
+        const auto restore = [&] { WindowsAccess::setAccessList(fx.path(), ownerOnly); };
+        // Windows keeps to the list; Wine may not.
+        const char *readsAnyway = "Wine opens the file whatever its access list";
+        const bool mayReadAnyway = WindowsAccess::underWine();
+#else
         QVERIFY(QFile::setPermissions(fx.path(), QFileDevice::Permissions()));
+        const auto restore = [&] { QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner); };
+        const char *readsAnyway = "this user reads files whatever their permissions (root)";
+        const bool mayReadAnyway = true;
+#endif
         QFile probe(fx.path());
         if (probe.open(QIODevice::ReadOnly)) {
-            QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QSKIP("this user reads files whatever their permissions (root)");
+            probe.close();
+            restore();
+            if (mayReadAnyway)
+                QSKIP(readsAnyway);
+            QFAIL("the file opens whatever its access list");
         }
         const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
-        QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        restore();
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(QLatin1String("unable to open"), Qt::CaseInsensitive), qPrintable(r.err));
     }
@@ -384,34 +404,57 @@ private slots:
     void settingsReadableByOthersWarn_data()
     {
         QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("permissions");
+        // POSIX: the file's permission bits; Windows: access entries (SDDL) added to the
+        // owner's own.
+        QTest::addColumn<QVariant>("permissions");
         QTest::addColumn<QString>("access"); // what the warning says others may do; empty: none
-        const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString read = QStringLiteral("чтения"), write = QStringLiteral("записи");
-        QTest::newRow("password, 0644") << "zqxwv" << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
+#ifdef Q_OS_WIN
+        QTest::newRow("password, Everyone reads") << "zqxwv" << QVariant(QStringLiteral("(A;;FR;;;WD)")) << read;
+        QTest::newRow("password, Users read") << "zqxwv" << QVariant(QStringLiteral("(A;;FR;;;BU)")) << read;
+        QTest::newRow("password, Users write") << "zqxwv" << QVariant(QStringLiteral("(A;;FW;;;BU)")) << write;
+        QTest::newRow("password, Everyone reads and writes")
+            << "zqxwv" << QVariant(QStringLiteral("(A;;FRFW;;;WD)")) << QStringLiteral("чтения и записи");
+        QTest::newRow("password, owner only") << "zqxwv" << QVariant(QString()) << "";
+        QTest::newRow("no password, Everyone reads") << "" << QVariant(QStringLiteral("(A;;FR;;;WD)")) << "";
+        QTest::newRow("no password, Users write") << "" << QVariant(QStringLiteral("(A;;FW;;;BU)")) << "";
+#else
+        const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTest::newRow("password, 0644") << "zqxwv" << QVariant(owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
                                         << read;
-        QTest::newRow("password, 0640") << "zqxwv" << (owner | int(QFileDevice::ReadGroup)) << read;
-        QTest::newRow("password, 0620") << "zqxwv" << (owner | int(QFileDevice::WriteGroup)) << write;
-        QTest::newRow("password, 0602") << "zqxwv" << (owner | int(QFileDevice::WriteOther)) << write;
-        QTest::newRow("password, 0660") << "zqxwv" << (owner | int(QFileDevice::ReadGroup | QFileDevice::WriteGroup))
+        QTest::newRow("password, 0640") << "zqxwv" << QVariant(owner | int(QFileDevice::ReadGroup)) << read;
+        QTest::newRow("password, 0620") << "zqxwv" << QVariant(owner | int(QFileDevice::WriteGroup)) << write;
+        QTest::newRow("password, 0602") << "zqxwv" << QVariant(owner | int(QFileDevice::WriteOther)) << write;
+        QTest::newRow("password, 0660") << "zqxwv" << QVariant(owner | int(QFileDevice::ReadGroup | QFileDevice::WriteGroup))
                                         << QStringLiteral("чтения и записи");
-        QTest::newRow("password, 0600") << "zqxwv" << owner << "";
-        QTest::newRow("no password, 0644") << "" << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        QTest::newRow("password, 0600") << "zqxwv" << QVariant(owner) << "";
+        QTest::newRow("no password, 0644") << "" << QVariant(owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther))
                                            << "";
-        QTest::newRow("no password, 0622") << "" << (owner | int(QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        QTest::newRow("no password, 0622") << "" << QVariant(owner | int(QFileDevice::WriteGroup | QFileDevice::WriteOther))
                                            << "";
+#endif
     }
 
     void settingsReadableByOthersWarn()
     {
         QFETCH(QString, password);
-        QFETCH(int, permissions);
+        QFETCH(QVariant, permissions);
         QFETCH(QString, access);
         const bool warns = !access.isEmpty();
         FixtureDb fx;
         addCalls(fx);
         const QString ini = fx.writeConfig(QStringLiteral("QSQLITE"), password);
-        QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(permissions)));
+#ifdef Q_OS_WIN
+        const QString entries = permissions.toString();
+        const QString sddl = QStringLiteral("D:P(A;;FA;;;%1)(A;;FA;;;SY)(A;;FA;;;BA)").arg(WindowsAccess::userSid()) + entries;
+        QCOMPARE(WindowsAccess::setAccessList(ini, sddl), DWORD(ERROR_SUCCESS));
+        if (WindowsAccess::underWine() && !WindowsAccess::kept(ini, entries))
+            QSKIP("Wine did not keep the access list");
+        const QString howToClose = QStringLiteral("Свойства → Безопасность");
+#else
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(permissions.toInt())));
+        const QString howToClose = QStringLiteral("chmod 600");
+#endif
         ConnectionSettings s;
         QString why;
         QVERIFY(Settings::load(ini, &s, &why));
@@ -421,7 +464,7 @@ private slots:
                      qPrintable(s.warning));
         const Run r = runCommand(QStringList{QStringLiteral("report"), QStringLiteral("--config"), ini} + Period);
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.err.contains(QLatin1String("chmod 600")), warns);
+        QCOMPARE(r.err.contains(howToClose), warns);
         QVERIFY(password.isEmpty() || !r.err.contains(password));
     }
 

@@ -23,20 +23,65 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#ifdef Q_OS_WIN
+#include "data/platform/SystemError.h"
+
+#include "WindowsAccess.h"
+
+#include <io.h>
+#include <windows.h>
+#else
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef Q_OS_WIN
+// The error numbers the tests expect, named as on POSIX.
+constexpr int NoSuchFile = ERROR_PATH_NOT_FOUND;
+constexpr int IsFolder = ERROR_ACCESS_DENIED;
+constexpr int NotPermitted = ERROR_ACCESS_DENIED;
+
+QString reason(int e)
+{
+    return SystemError::text(e);
+}
+
+std::wstring native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// A symbolic link `name` whose text is `target`; empty, or why there is none (Windows asks
+// for a privilege or developer mode).
+QString symbolicLink(const QString &target, const QString &name, bool folder = false)
+{
+    const DWORD flags = 0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */ | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    if (!::CreateSymbolicLinkW(native(name).c_str(), native(target).c_str(), flags))
+        return QStringLiteral("the system makes no symbolic link here: ") + SystemError::text(SystemError::last());
+    const DWORD attributes = ::GetFileAttributesW(native(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        // Windows' own word is trusted: the assertions on the link tell.
+        return WindowsAccess::underWine() ? QStringLiteral("Wine says it made a symbolic link, and there is none")
+                                          : QString();
+    return QString();
+}
+#else
+constexpr int NoSuchFile = ENOENT;
+constexpr int IsFolder = EISDIR;
+constexpr int NotPermitted = EACCES;
 
 QString reason(int e)
 {
     return QString::fromLocal8Bit(std::strerror(e));
 }
+#endif
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -50,6 +95,30 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A write through OutputFile as the writer (a child, on POSIX) sees it: "ok" or the error message.
+QByteArray writeResult(const QString &target, const QByteArray &data)
+{
+    QString error;
+    return OutputFile::write(target, data, &error) ? QByteArray("ok") : error.toUtf8();
+}
+
+#ifdef Q_OS_WIN
+constexpr int S_IFLNK_WIN = 0120000;
+
+// What a name is, as stat's file type: a link itself unless followed.
+int typeOf(const QString &path, bool follow = true)
+{
+    const DWORD attributes = ::GetFileAttributesW(native(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return S_IFLNK_WIN;
+    if (follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !QFileInfo::exists(path))
+        return 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? S_IFDIR : S_IFREG;
+}
+
+#else
 mode_t typeOf(const QString &path, bool follow = true)
 {
     struct stat st;
@@ -125,13 +194,6 @@ std::optional<QByteArray> asUser(uid_t uid, const std::function<QByteArray()> &b
     return got;
 }
 
-// A write through OutputFile as the child sees it: "ok" or the error message.
-QByteArray writeResult(const QString &target, const QByteArray &data)
-{
-    QString error;
-    return OutputFile::write(target, data, &error) ? QByteArray("ok") : error.toUtf8();
-}
-
 // Starts the program as `uid` with `environment` added, its standard error to `errFile`.
 pid_t startProgram(const QStringList &args, uid_t uid, const QStringList &environment, const QString &errFile)
 {
@@ -169,6 +231,8 @@ pid_t startProgram(const QStringList &args, uid_t uid, const QStringList &enviro
 }
 
 
+#endif
+
 } // namespace
 
 class tst_OutputFile : public QObject
@@ -178,6 +242,7 @@ class tst_OutputFile : public QObject
     QTemporaryDir m_dir;
     ConnectionSettings m_settings;
     QString m_previousCurrent;
+    QString m_noLinks; // why the system made no symbolic links for initTestCase
 
 private slots:
     void initTestCase()
@@ -191,12 +256,23 @@ private slots:
         QVERIFY(writeFile(d + QStringLiteral("/data/calls.db"), "SQLite format 3"));
         QVERIFY(writeFile(d + QStringLiteral("/data/calls.db-journal"), "journal"));
         QVERIFY(writeFile(d + QStringLiteral("/r.ini"), "[database]\n"));
+#ifdef Q_OS_WIN
+        // QFile::link makes shortcuts on Windows, files of their own: these are the system's links.
+        m_noLinks = symbolicLink(QStringLiteral("data/calls.db"), d + QStringLiteral("/db.link"));
+        if (m_noLinks.isEmpty())
+            m_noLinks = symbolicLink(QStringLiteral("data"), d + QStringLiteral("/folder.link"), true);
+        if (m_noLinks.isEmpty())
+            m_noLinks = symbolicLink(QStringLiteral("data/calls.db-wal"), d + QStringLiteral("/wal.link"));
+        QVERIFY(::CreateHardLinkW(native(d + QStringLiteral("/ini.hard")).c_str(), native(d + QStringLiteral("/r.ini")).c_str(),
+                                  nullptr));
+#else
         QVERIFY(QFile::link(QStringLiteral("data/calls.db"), d + QStringLiteral("/db.link")));
         QVERIFY(QFile::link(QStringLiteral("data"), d + QStringLiteral("/folder.link")));
         QVERIFY(::link(QFile::encodeName(d + QStringLiteral("/r.ini")).constData(),
                        QFile::encodeName(d + QStringLiteral("/ini.hard")).constData())
                 == 0);
         QVERIFY(QFile::link(QStringLiteral("data/calls.db-wal"), d + QStringLiteral("/wal.link")));
+#endif
         m_settings.database = d + QStringLiteral("/db.link");
         m_settings.sourceFile = d + QStringLiteral("/r.ini");
         m_previousCurrent = QDir::currentPath();
@@ -233,8 +309,17 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(QString, match);
+        if (!m_noLinks.isEmpty()) {
+            // Without links the database is named by its own name.
+            if (target.contains(QLatin1String(".link")) || match.contains(QLatin1String(".link-")))
+                QSKIP(qPrintable(m_noLinks));
+            match.replace(QStringLiteral("db.link"), QStringLiteral("data/calls.db"));
+        }
         target.replace(QStringLiteral("ABS"), m_dir.path());
-        const QStringList files = OutputFile::protectedFiles(m_settings);
+        ConnectionSettings settings = m_settings;
+        if (!m_noLinks.isEmpty())
+            settings.database = m_dir.path() + QStringLiteral("/data/calls.db");
+        const QStringList files = OutputFile::protectedFiles(settings);
         const QString found = OutputFile::protectedMatch(target, files);
         if (match.isEmpty()) {
             QVERIFY2(found.isEmpty(), qPrintable(found));
@@ -261,12 +346,19 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("out.csv"));
         QVERIFY(writeFile(file, "old contents that are longer than the new ones\n"));
+#ifndef Q_OS_WIN
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+#endif
         QString error;
         QVERIFY2(OutputFile::write(file, "new\n", &error), qPrintable(error));
         QCOMPARE(readFile(file), QByteArray("new\n"));
-        QCOMPARE(modeOf(file), 0640);
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("out.csv")});
+#ifdef Q_OS_WIN
+        // Bytes as given, no CR added; the new file gets its folder's access list.
+        QVERIFY2(OutputFile::write(dir.filePath(QStringLiteral("new.csv")), "a\nb\n", &error), qPrintable(error));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("new.csv"))), QByteArray("a\nb\n"));
+#else
+        QCOMPARE(modeOf(file), 0640);
 
         // A new file gets what the umask leaves of 0666.
         const mode_t old = ::umask(027);
@@ -274,8 +366,30 @@ private slots:
         ::umask(old);
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(modeOf(dir.filePath(QStringLiteral("new.csv"))), 0640);
+#endif
     }
 
+#ifdef Q_OS_WIN
+    // A symbolic link is not followed: Windows follows one for anyone, and one put in a
+    // folder others can write may lead to the user's own file. The link and its file stay.
+    void refusesLinks()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("real.csv")), "old"));
+        const QString link = dir.filePath(QStringLiteral("link.csv"));
+        const QString why = symbolicLink(QStringLiteral("real.csv"), link);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        QString error;
+        QVERIFY(!OutputFile::write(link, "one", &error));
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(link)) && error.contains(QStringLiteral("символическая ссылка")),
+                 qPrintable(error));
+        QCOMPARE(OutputFile::untrustedLink(link), link);
+        QCOMPARE(typeOf(link, false), S_IFLNK_WIN);
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("real.csv"))), QByteArray("old"));
+        QCOMPARE(entries(dir.path()).size(), 2);
+    }
+#else
     // A link is followed: the file it points at gets the data, the link stays a link.
     void writesThroughLinks()
     {
@@ -292,23 +406,26 @@ private slots:
         QCOMPARE(readFile(dir.filePath(QStringLiteral("later.csv"))), QByteArray("two"));
         QCOMPARE(entries(dir.path()).size(), 4);
     }
+#endif
 
     // Failures name the file as given and the system's reason, and change nothing.
     void failuresNameFileAndReason_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("errorNumber");
-        QTest::newRow("missing folder") << "no/such/dir/x.pdf" << ENOENT;
-        QTest::newRow("a folder") << "sub" << EISDIR;
-        QTest::newRow("empty name") << "" << ENOENT;
+        QTest::newRow("missing folder") << "no/such/dir/x.pdf" << NoSuchFile;
+        QTest::newRow("a folder") << "sub" << IsFolder;
+        QTest::newRow("empty name") << "" << NoSuchFile;
+#ifndef Q_OS_WIN
         QTest::newRow("device that is full") << "/dev/full" << ENOSPC;
+#endif
     }
 
     void failuresNameFileAndReason()
     {
         QFETCH(QString, target);
         QFETCH(int, errorNumber);
-        const mode_t before = typeOf(target);
+        const auto before = typeOf(target);
         QString error;
         QVERIFY(!OutputFile::write(target, QByteArray(10000, 'x'), &error));
         QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)) && error.contains(reason(errorNumber)),
@@ -323,6 +440,20 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kept.csv"));
         QVERIFY(writeFile(file, "kept"));
+#ifdef Q_OS_WIN
+        // Read-only as Windows has it: the file's attribute.
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        QFile probe(file);
+        if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            probe.close();
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (WindowsAccess::underWine())
+                QSKIP("Wine lets this user write a read-only file (it runs as root here)");
+            QFAIL("a read-only file opens for writing");
+        }
+        const std::optional<QByteArray> result = writeResult(file, "new");
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#else
         uid_t user = ::geteuid();
         if (user == 0) {
             const std::vector<uid_t> ids = unusedIds(1);
@@ -332,8 +463,9 @@ private slots:
         }
         QVERIFY(chmodPath(file, 0444));
         const std::optional<QByteArray> result = asUser(user, [&] { return writeResult(file, "new"); });
+#endif
         QVERIFY(result);
-        QVERIFY2(QString::fromUtf8(*result).contains(reason(EACCES)), result->constData());
+        QVERIFY2(QString::fromUtf8(*result).contains(reason(NotPermitted)), result->constData());
         QCOMPARE(readFile(file), QByteArray("kept"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("kept.csv")});
     }
@@ -349,6 +481,9 @@ private slots:
 
     void failedWriteLeavesOnlyTheOldFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a file size limit (RLIMIT_FSIZE) to stop a write half-way: Linux only");
+#else
         QFETCH(bool, old);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("out.csv"));
@@ -370,6 +505,7 @@ private slots:
         QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
         if (old)
             QCOMPARE(readFile(file), good);
+#endif
     }
 
     // Two ordinary users and a shared folder: a link is followed where the system itself
@@ -405,6 +541,9 @@ private slots:
 
     void linksOfOtherUsers()
     {
+#ifdef Q_OS_WIN
+        QSKIP("other users' links in a sticky folder (fs.protected_symlinks): Linux only; Windows refuses every link (refusesLinks)");
+#else
         QFETCH(int, folderMode);
         QFETCH(QString, folderOwner);
         QFETCH(QStringList, links);
@@ -456,11 +595,15 @@ private slots:
             QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
             QCOMPARE(entries(home), QStringList{QStringLiteral("notes.txt")});
         }
+#endif
     }
 
     // The command refuses such a link as bad usage, before it reads the database.
     void commandRefusesAnotherUsersLink()
     {
+#ifdef Q_OS_WIN
+        QSKIP("other users' links in a sticky folder (fs.protected_symlinks): Linux only");
+#else
         if (::geteuid() != 0)
             QSKIP("making two users and their files needs root");
         const std::vector<uid_t> ids = unusedIds(2);
@@ -498,6 +641,7 @@ private slots:
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 2, qPrintable(said));
         QVERIFY2(said.contains(link + QStringLiteral(", another user's symbolic link")), qPrintable(said));
         QCOMPARE(readFile(home + QStringLiteral("/notes.txt")), QByteArray("notes"));
+#endif
     }
 
     // SIGTERM or SIGINT while the program writes its file: the new file beside the target is
@@ -514,6 +658,9 @@ private slots:
 
     void signalDuringWriteLeavesNoNewFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a slow fsync() through LD_PRELOAD, and POSIX signals: Linux only");
+#else
         QFETCH(int, signalNumber);
         QFETCH(bool, old);
         FixtureDb fx;
@@ -562,11 +709,46 @@ private slots:
         QCOMPARE(entries(dir.path()), old ? QStringList{QStringLiteral("out.csv")} : QStringList());
         if (old)
             QCOMPARE(readFile(file), QByteArray("old"));
+#endif
     }
 
     // Devices and FIFOs are written in place and stay what they are.
     void devicesAndFifosStayInPlace()
     {
+#ifdef Q_OS_WIN
+        QString error;
+        QVERIFY2(OutputFile::write(QStringLiteral("NUL"), "x", &error), qPrintable(error));
+        // Windows' FIFO is a named pipe: written in place, in the pipes' own namespace.
+        const QString pipeName = QStringLiteral("//./pipe/tst_outputfile-%1").arg(::GetCurrentProcessId());
+        const HANDLE pipe = ::CreateNamedPipeW(native(pipeName).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                               1, 4096, 4096, 0, nullptr);
+        QVERIFY(pipe != INVALID_HANDLE_VALUE);
+        QByteArray got;
+        std::thread reader([&] {
+            if (!::ConnectNamedPipe(pipe, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED)
+                return;
+            char buf[65536];
+            DWORD n = 0;
+            while (::ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0)
+                got.append(buf, int(n));
+        });
+        const QByteArray data(200000, 'f');
+        // Asked first as the command asks, which must not take the pipe's one instance.
+        QCOMPARE(OutputFile::protectedMatch(pipeName, {m_dir.path() + QStringLiteral("/r.ini")}), QString());
+        QCOMPARE(OutputFile::untrustedLink(pipeName), QString());
+        const bool written = OutputFile::write(pipeName, data, &error);
+        if (!written) {
+            // Lets the reader go when the write never connected.
+            const HANDLE h = ::CreateFileW(native(pipeName).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE)
+                ::CloseHandle(h);
+        }
+        reader.join();
+        ::CloseHandle(pipe);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(got.size(), data.size());
+        QCOMPARE(got, data);
+#else
         QString error;
         QVERIFY2(OutputFile::write(QStringLiteral("/dev/null"), "x", &error), qPrintable(error));
         QCOMPARE(typeOf(QStringLiteral("/dev/null")), mode_t(S_IFCHR));
@@ -588,11 +770,15 @@ private slots:
         QCOMPARE(readFile(copy), data);
         QCOMPARE(typeOf(fifo, false), mode_t(S_IFIFO));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fifo")});
+#endif
     }
 
     // A non-blocking pipe that is full is waited on, not taken for a failure.
     void fullNonBlockingPipeIsWaitedOn()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a non-blocking pipe (O_NONBLOCK): Linux only");
+#else
         int fds[2];
         QVERIFY(::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0);
         const QByteArray block(4096, 'p');
@@ -620,6 +806,7 @@ private slots:
         QVERIFY2(ok, qPrintable(reason(e)));
         QCOMPARE(got.size(), filled + data.size());
         QCOMPARE(got.right(data.size()), data);
+#endif
     }
 
     // On a full file system the write fails and the file that was there is untouched.

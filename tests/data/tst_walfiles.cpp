@@ -15,8 +15,12 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#ifdef Q_OS_WIN
+#include "WindowsAccess.h"
+#else
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -50,7 +54,9 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 // Calls in the main file alone, read without its -wal and without making anything.
 int callsInMainFile(const QString &file)
 {
-    const QByteArray uri = "file://" + QUrl::toPercentEncoding(file, "/") + "?mode=ro&immutable=1";
+    // A name on a drive ("C:/...") goes as "file:///C:/...": the drive is no host.
+    const QByteArray root = file.startsWith(QLatin1Char('/')) ? "" : "/";
+    const QByteArray uri = "file://" + root + QUrl::toPercentEncoding(file, "/") + "?mode=ro&immutable=1";
     sqlite3 *db = nullptr;
     int n = -1;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
@@ -119,6 +125,41 @@ int makeDatabase(const QString &state, const QString &dir)
     return callsInMainFile(file);
 }
 
+#ifdef Q_OS_WIN
+// The folder and its files made unwritable for the test's user: an access list that lets
+// it read and list them, nothing more, given to the files inside as well.
+class ReadOnlyFolder
+{
+public:
+    ReadOnlyFolder(const QString &dir, const QString &) : m_dir(dir)
+    {
+        const QString me = WindowsAccess::userSid();
+        m_restore = QStringLiteral("D:P(A;OICI;FA;;;%1)").arg(me);
+        const DWORD e = WindowsAccess::setAccessList(dir, QStringLiteral("D:P(A;OICI;FRFX;;;%1)").arg(me));
+        if (e != ERROR_SUCCESS) {
+            m_why = QStringLiteral("its access list cannot be set: error %1").arg(e);
+            return;
+        }
+        // Whether Wine keeps to the list (Windows does: the test's own probe tells).
+        QFile probe(dir + QStringLiteral("/probe"));
+        if (WindowsAccess::underWine() && probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            probe.remove();
+            m_why = QStringLiteral("Wine lets this user write whatever the access list");
+        }
+    }
+
+    ~ReadOnlyFolder() { WindowsAccess::setAccessList(m_dir, m_restore); }
+
+    QString path() const { return m_why.isEmpty() ? m_dir : QString(); }
+    QString why() const { return m_why; }
+
+private:
+    QString m_dir;
+    QString m_restore;
+    QString m_why;
+};
+#else
 // The folder and its files made unwritable for the test's user: their permissions, and
 // for root, whom permissions do not stop, a read-only bind mount of the folder as well.
 class ReadOnlyFolder
@@ -168,6 +209,30 @@ private:
     QString m_mountPoint;
     QString m_why;
 };
+
+#endif
+
+// A symbolic link `name` to `target` (relative to the link's folder, or absolute); empty,
+// or why there is none.
+QString symbolicLink(const QString &target, const QString &name)
+{
+#ifdef Q_OS_WIN
+    if (!::CreateSymbolicLinkW(WindowsAccess::native(name).c_str(), WindowsAccess::native(target).c_str(),
+                               0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */)) {
+        return QStringLiteral("the system makes no symbolic link here: error %1").arg(::GetLastError());
+    }
+    const DWORD attributes = ::GetFileAttributesW(WindowsAccess::native(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        // Windows' own word is trusted: the assertions on the link tell.
+        return WindowsAccess::underWine() ? QStringLiteral("Wine says it made a symbolic link, and there is none")
+                                          : QString();
+    return QString();
+#else
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) != 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    return QString();
+#endif
+}
 
 } // namespace
 
@@ -306,8 +371,12 @@ private slots:
         for (const QString &link : links) {
             const QString name = linkDir + QLatin1Char('/') + link.section(QLatin1Char('='), 0, 0);
             const QString target = link.section(QLatin1Char('='), 1).replace(QLatin1Char('@'), dir);
-            QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0,
-                     strerror(errno));
+            const QString why = symbolicLink(target, name);
+#ifdef Q_OS_WIN
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+#endif
+            QVERIFY2(why.isEmpty(), qPrintable(why));
         }
         const QString named = linkDir + QLatin1Char('/') + links.first().section(QLatin1Char('='), 0, 0);
         QCOMPARE(QFileInfo(named).canonicalFilePath(), QFileInfo(dir + QStringLiteral("/calls.db")).canonicalFilePath());
@@ -453,7 +522,8 @@ private slots:
         QSqlDatabase::database(writerName, false).close();
         QSqlDatabase::removeDatabase(writerName);
         QVERIFY(!loaded);
-        QVERIFY2(fatal.startsWith(QStringLiteral("База данных %1 заблокирована другой программой").arg(file)),
+        QVERIFY2(fatal.startsWith(QStringLiteral("База данных %1 заблокирована другой программой")
+                                      .arg(QDir::toNativeSeparators(file))),
                  qPrintable(fatal));
         QVERIFY2(!fatal.contains(QLatin1String("-shm")), qPrintable(fatal));
     }
@@ -468,7 +538,12 @@ private slots:
         for (const char *state : {"checkpointed", "wal", "rollback journal"}) {
             const QString st = QLatin1String(state);
             QTest::addRow("%s, blanks and comma", state) << st << "a b, c" << "calls 2001, december.db";
+#ifdef Q_OS_WIN
+            // Windows allows no '?' in a name.
+            QTest::addRow("%s, URI syntax", state) << st << "x#mode=rwc" << "a%20b#immutable=0&mode=rw#f.db";
+#else
             QTest::addRow("%s, URI syntax", state) << st << "x?mode=rwc#" << "a%20b?immutable=0&mode=rw#f.db";
+#endif
             QTest::addRow("%s, Cyrillic", state) << st << "звонки" << "декабрь.db";
         }
     }

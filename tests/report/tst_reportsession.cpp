@@ -88,6 +88,8 @@ private slots:
     {
         QFETCH(Route, route);
         start(route);
+        if (!m_result)
+            return; // start() skipped or failed
         ReportSession session(m_database.get(), m_result.get());
         QVERIFY(!session.finished());
 
@@ -158,6 +160,8 @@ private slots:
         QFETCH(bool, calls);
         QFETCH(QString, unit);
         start(Route::Sqlite);
+        if (!m_result)
+            return; // start() skipped or failed
         ReportSession session(m_database.get(), m_result.get());
         ReportChoices c = weekOnTrunk10();
         c.kind = ReportChoices::Kind(kind);
@@ -189,6 +193,8 @@ private slots:
     void bookNamesTheFinishedReport()
     {
         start(Route::Sqlite);
+        if (!m_result)
+            return; // start() skipped or failed
         ReportSession session(m_database.get(), m_result.get());
         QVERIFY(session.book().parameters.isEmpty());
         ReportChoices c = weekOnTrunk10();

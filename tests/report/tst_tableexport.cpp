@@ -8,12 +8,18 @@
 #include "../common/XlsxParts.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using TableExport::Dialect;
 using TableExport::Kind;
@@ -230,6 +236,57 @@ private slots:
             const QStringList bad = xlsxUnreadableNumbers(path, sheet);
             QVERIFY2(bad.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(sheet) + bad.join(QStringLiteral("; "))));
         }
+    }
+
+    // The user's temporary folder may have letters that no single code page holds (a user
+    // name in Cyrillic beside one in Chinese): the workbook is written through it all the same.
+    void workbookThroughATemporaryFolderOfAnyName()
+    {
+        QTemporaryDir outer;
+        const QString folder = outer.filePath(QStringLiteral("Отчёты 报告"));
+        QVERIFY(QDir().mkpath(folder));
+#ifdef Q_OS_WIN
+        // The system's temporary folder comes from the wide environment, which qputenv's
+        // narrow text cannot give such a name.
+        const QStringList variables{QStringLiteral("TMP"), QStringLiteral("TEMP")};
+        const auto set = [](const QString &name, const std::optional<QString> &value) {
+            SetEnvironmentVariableW(reinterpret_cast<const wchar_t *>(name.utf16()),
+                                    value ? reinterpret_cast<const wchar_t *>(value->utf16()) : nullptr);
+        };
+#else
+        const QStringList variables{QStringLiteral("TMPDIR")};
+        const auto set = [](const QString &name, const std::optional<QString> &value) {
+            if (value)
+                qputenv(name.toLatin1().constData(), QFile::encodeName(*value));
+            else
+                qunsetenv(name.toLatin1().constData());
+        };
+#endif
+        QList<std::optional<QString>> before;
+        for (const QString &v : variables) {
+            before << (qEnvironmentVariableIsSet(v.toLatin1().constData())
+                           ? std::optional<QString>(qEnvironmentVariable(v.toLatin1().constData()))
+                           : std::nullopt);
+            set(v, QDir::toNativeSeparators(folder));
+        }
+        const auto restore = qScopeGuard([&] {
+            for (qsizetype i = 0; i < variables.size(); ++i)
+                set(variables.at(i), before.at(i));
+        });
+        QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(folder).canonicalPath());
+        const Table t{QStringLiteral("Отчёт"), {QStringLiteral("N")}, {Kind::Number}, {{qlonglong(7)}}};
+        QByteArray bytes;
+        QString why;
+        QVERIFY2(TableExport::xlsx(TableExport::Book{{t}, {}}, &bytes, &why), qPrintable(why));
+        const QString path = outer.filePath(QStringLiteral("t.xlsx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(xlsxCell(path, 1, QStringLiteral("A2")).value, QStringLiteral("7"));
+        // Nothing of the workbook's is left behind in the folder.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 
     void workbookRefusesWhatASheetCannotHold()
