@@ -98,11 +98,13 @@ void Startup::setUpLocaleAndFonts()
     QCoreApplication *app = QCoreApplication::instance();
     if (app && app->inherits("QGuiApplication"))
         installFontSubstitutes();
-    // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once.
+    // Qt's own dialogs and buttons in Russian (Debian's qt6-translations-l10n); once. The
+    // program's Qt modules are all Qt Base's: its catalog alone, not "qt", which loads only
+    // where every module it names (Qt Multimedia too) has its file, as not in the zip.
     static bool translated = false;
     if (!translated && QCoreApplication::instance()) {
         auto *qt = new QTranslator(QCoreApplication::instance());
-        if (qt->load(russian, QStringLiteral("qt"), QStringLiteral("_"),
+        if (qt->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
             QCoreApplication::installTranslator(qt);
             translated = true;

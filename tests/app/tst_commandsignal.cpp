@@ -167,7 +167,7 @@ private slots:
         if (child.state() != QProcess::Running)
             QFAIL(qPrintable(QStringLiteral("ended before the request, status %1: %2")
                                  .arg(child.exitCode())
-                                 .arg(linuxLines(QString::fromUtf8(child.readAllStandardError())))));
+                                 .arg(QString::fromUtf8(child.readAllStandardError()))));
         if (openedAt < 0 || !heldOpen(m_fx->path())) {
             child.kill();
             child.waitForFinished(10000);
@@ -195,7 +195,7 @@ private slots:
         QVERIFY2(code == endedByConsoleControl,
                  qPrintable(QStringLiteral("ended with status %1: %2")
                                 .arg(code, 0, 16)
-                                .arg(linuxLines(QString::fromUtf8(child.readAllStandardError())))));
+                                .arg(QString::fromUtf8(child.readAllStandardError()))));
         QCOMPARE(child.readAllStandardOutput(), QByteArray());
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());

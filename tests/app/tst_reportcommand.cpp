@@ -79,7 +79,7 @@ RawRun runIntoClosedPipe(const QString &program, const QStringList &args, const 
     if (!p.waitForFinished(120000))
         p.kill();
     return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                  linuxLines(QString::fromUtf8(p.readAllStandardError()))};
+                  QString::fromUtf8(p.readAllStandardError())};
 }
 #else
 QString reason(int e)
@@ -202,6 +202,7 @@ class tst_ReportCommand : public QObject
 
     FixtureDb m_fx;
     QString m_ini;
+    int m_links = 0; // links made in the fixture's folder
 
 private slots:
     void initTestCase()
@@ -872,9 +873,10 @@ private slots:
                              : file == QLatin1String("database") ? m_fx.path()
                                                                  : m_fx.path() + file;
         const QByteArray before = checksum(kept);
-        // Links sit in the fixture's folder: a hard link needs the same file system.
-        const QString link = m_fx.dir() + QStringLiteral("/link.out");
-        QFile::remove(link);
+        // Links sit in the fixture's folder: a hard link needs the same file system. Each row
+        // has its own: on Windows a hard link to the database cannot go while the fixture
+        // holds the database open (no FILE_SHARE_DELETE); it goes with the fixture's folder.
+        const QString link = m_fx.dir() + QStringLiteral("/link-%1.out").arg(++m_links);
         QString target = kept;
         if (way == QLatin1String("relative")) {
             target = QFileInfo(kept).fileName();
@@ -886,12 +888,8 @@ private slots:
         } else if (way == QLatin1String("hard link")) {
 #ifdef Q_OS_WIN
             if (!::CreateHardLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
-                                   QDir::toNativeSeparators(kept).toStdWString().c_str(), nullptr)) {
-                const DWORD e = ::GetLastError();
-                if (underWine())
-                    QSKIP(qPrintable(QStringLiteral("Wine makes no hard link here (error %1)").arg(e)));
-                QFAIL(qPrintable(QStringLiteral("CreateHardLinkW: error %1").arg(e)));
-            }
+                                   QDir::toNativeSeparators(kept).toStdWString().c_str(), nullptr))
+                QFAIL(qPrintable(QStringLiteral("CreateHardLinkW: error %1").arg(::GetLastError())));
 #else
             QVERIFY(::link(QFile::encodeName(kept).constData(), QFile::encodeName(link).constData()) == 0);
 #endif
@@ -1440,8 +1438,11 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("stderrHas");
+#ifndef Q_OS_WIN
+        // X11 and Wayland only: a window on Windows always has the user's desktop.
         QTest::newRow("no platform, no display") << QString() << QStringList() << 1 << "нет дисплея";
         QTest::newRow("xcb, no DISPLAY") << "xcb" << QStringList() << 1 << "QT_QPA_PLATFORM=xcb";
+#endif
         // Offscreen needs no display: the window's own argument check is reached.
         QTest::newRow("offscreen") << "offscreen" << QStringList{"--bogus"} << 2 << "unknown argument --bogus";
     }

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -194,7 +195,14 @@ class tst_WindowExport : public QObject
 
 private slots:
     // The program's locale, whatever the environment's.
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+#ifdef Q_OS_WIN
+        // The save dialogs' state file under %LOCALAPPDATA%\qttest, not the user's own.
+        QStandardPaths::setTestModeEnabled(true);
+#endif
+    }
     void init() { start(); }
 
     // Ctrl+C in the grid with one cell selected, or from the menu, copies the whole result as

@@ -53,13 +53,3 @@ inline bool makeSymlink(const QString &target, const QString &link, QString *why
     return false;
 #endif
 }
-
-// A text the program printed, with its lines ended as on Linux: on Windows the C runtime's
-// text mode ends each line with CR LF. Any other CR stays.
-inline QString linuxLines(QString text)
-{
-#ifdef Q_OS_WIN
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-#endif
-    return text;
-}

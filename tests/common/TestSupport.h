@@ -92,7 +92,7 @@ inline Run runCommand(const QStringList &args,
     if (!p.waitForFinished(60000))
         p.kill();
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromUtf8(p.readAllStandardOutput()), linuxLines(QString::fromUtf8(p.readAllStandardError())),
+               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
                t.elapsed()};
 }
 
@@ -158,7 +158,7 @@ inline RawRun runRaw(const QStringList &args, const Stdout &stdoutTo = Stdout(),
     if (!p.waitForFinished(60000))
         p.kill();
     return RawRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                  linuxLines(QString::fromUtf8(p.readAllStandardError()))};
+                  QString::fromUtf8(p.readAllStandardError())};
 }
 
 // Loads the call database on an embedded file the way the program does; *fatal says why not.
