@@ -335,7 +335,7 @@ cp "$gcc_dir/libgcc_s_seh-1.dll" "$gcc_dir/libstdc++-6.dll" "/usr/$triplet/lib/l
 cp "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" "$stage/platforms/"
 cp "$qt_prefix/plugins/sqldrivers/qsqlite.dll" "$qt_prefix/plugins/sqldrivers/qsqlodbc.dll" "$stage/sqldrivers/"
 cp "$qt_prefix/plugins/styles/"*.dll "$stage/styles/"
-cp /usr/share/qt6/translations/qt_ru.qm /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
+cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
 # The offscreen platform (a command writing a PDF) reads its fonts from here, not from the
 # system: the fonts the Linux build prints with.
 cp /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf /usr/share/fonts/truetype/liberation2/LiberationSerif-*.ttf \
