@@ -232,7 +232,7 @@ if [ -d "$winbuild" ]; then
   # platform finds no fonts on Windows but in a folder named to it: the zip's.
   if (cd "$winbuild" && WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
     WINEQT_QPA_FONTDIR="$(win "$app/fonts")" ctest -j"$(nproc)" --output-on-failure -E "$skip" >"$work/ctest.log" 2>&1); then
-    pass "Qt Test programs under Wine: $(grep -o '[0-9]* tests passed\|tests passed.*' "$work/ctest.log" | tail -1)"
+    pass "Qt Test programs under Wine: $(grep -E '^[0-9]+% tests passed' "$work/ctest.log" | tail -1)"
   else
     # Under Wine a test program sometimes never ends after its last line (waiting in the
     # process's exit; the program itself ends every time): one whose totals were written
@@ -244,7 +244,7 @@ if [ -d "$winbuild" ]; then
       if [ "$why" = "Timeout" ] && [ -n "$totals" ]; then hung+=("$name"); else failed+=("$name"); fi
     done < <(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' "$work/ctest.log")
     if [ ${#failed[@]} -eq 0 ] && [ ${#hung[@]} -gt 0 ]; then
-      pass "Qt Test programs under Wine: all passed; ${hung[*]} did not end after their results (stopped at the time limit)"
+      pass "Qt Test programs under Wine: $(grep -cE 'Test +#[0-9]+: ' "$work/ctest.log") run, all passed; ${hung[*]} did not end after their results (stopped at the time limit)"
     else
       fail "Qt Test programs under Wine: ${failed[*]:-?}"
       grep -E "^FAIL!|\*\*\*" "$work/ctest.log" | head -30 || true
