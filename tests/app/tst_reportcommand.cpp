@@ -881,8 +881,8 @@ private slots:
         if (way == QLatin1String("relative")) {
             target = QFileInfo(kept).fileName();
         } else if (way == QLatin1String("symlink")) {
-            QString why;
-            if (!makeSymlink(kept, link, &why))
+            const QString why = symbolicLink(kept, link);
+            if (!why.isEmpty())
                 QSKIP(qPrintable(why));
             target = link;
         } else if (way == QLatin1String("hard link")) {

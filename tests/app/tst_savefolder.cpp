@@ -413,8 +413,8 @@ private slots:
             if (root && kind == QLatin1String("link"))
                 QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
 #endif
-            QString why;
-            if (!makeSymlink(target, file, &why))
+            const QString why = symbolicLink(target, file);
+            if (!why.isEmpty())
                 QSKIP(qPrintable(why));
         } else if (kind == QLatin1String("unreadable")) {
             QVERIFY(writeFile(file, text));

@@ -9,10 +9,19 @@
 #ifdef Q_OS_WIN
 #include <string>
 
+#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
+#endif
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 #endif
 
 // Whether the test runs under Wine, where some of Windows' behaviour is not there.
@@ -26,30 +35,29 @@ inline bool underWine()
 #endif
 }
 
-// A symbolic link at `link` to `target`; false with the reason when the system refuses one
-// (Windows makes them for an ordinary user only in developer mode).
-inline bool makeSymlink(const QString &target, const QString &link, QString *why)
+// A symbolic link `link` whose text is `target` (relative to the link's folder, or
+// absolute; `folder` for a link to a folder on Windows); empty, or why there is none:
+// Windows makes them for an ordinary user only in developer mode, and Wine 8 says it made
+// one and makes none. Windows' own word is trusted: the assertions on the link tell.
+inline QString symbolicLink(const QString &target, const QString &link, bool folder = false)
 {
 #ifdef Q_OS_WIN
-    const DWORD folder = QFileInfo(target).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
     const std::wstring from = QDir::toNativeSeparators(link).toStdWString();
     const std::wstring to = QDir::toNativeSeparators(target).toStdWString();
-    if (::CreateSymbolicLinkW(from.c_str(), to.c_str(), folder | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        const DWORD attributes = ::GetFileAttributesW(from.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return true;
-        // Wine makes a Unix symbolic link, which it does not report as a reparse point.
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    if (!::CreateSymbolicLinkW(from.c_str(), to.c_str(), flags))
+        return QStringLiteral("the system makes no symbolic link here (error %1)").arg(::GetLastError());
+    const DWORD attributes = ::GetFileAttributesW(from.c_str());
+    if (underWine() && (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
         ::DeleteFileW(from.c_str());
         ::RemoveDirectoryW(from.c_str());
-        *why = QStringLiteral("the system reports no reparse point for the symbolic link it made (Wine)");
-        return false;
+        return QStringLiteral("Wine says it made a symbolic link, and there is none");
     }
-    *why = QStringLiteral("the system makes no symbolic link here (error %1)").arg(::GetLastError());
-    return false;
+    return QString();
 #else
-    if (QFile::link(target, link))
-        return true;
-    *why = QStringLiteral("cannot make a symbolic link at ") + link;
-    return false;
+    Q_UNUSED(folder);
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
+        return QStringLiteral("cannot make a symbolic link at %1: %2").arg(link, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
 #endif
 }

@@ -5,6 +5,8 @@
 // system is Wine, which keeps some of them only in part.
 #include <QtGlobal>
 
+#include "../common/SystemFixtures.h"
+
 #ifdef Q_OS_WIN
 #include <QDir>
 #include <QString>
@@ -23,12 +25,7 @@ inline std::wstring native(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-inline bool underWine()
-{
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
+using ::underWine;
 
 // This process's user as an SDDL string ("S-1-5-21-...").
 inline QString userSid()

@@ -6,6 +6,7 @@
 #include "data/Settings.h"
 #include "data/CallDatabase.h"
 
+#include "../common/SystemFixtures.h"
 #include "../common/DriverRoutes.h"
 #include "../common/FixtureDb.h"
 #include "../common/TestSupport.h"
@@ -620,20 +621,11 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a.ini")));
         } else if (kind == QLatin1String("link to folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-#ifdef Q_OS_WIN
-            // QFile::link makes a shortcut on Windows, a file of its own.
-            const std::wstring from = QDir::toNativeSeparators(path).toStdWString();
-            const std::wstring to = QDir::toNativeSeparators(dir.filePath(QStringLiteral("sub"))).toStdWString();
-            if (!::CreateSymbolicLinkW(from.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged */))
-                QSKIP("the system makes no symbolic link here");
-            const DWORD attributes = ::GetFileAttributesW(from.c_str());
-            const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-            if ((attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) && ntdll
-                && ::GetProcAddress(ntdll, "wine_get_version"))
-                QSKIP("Wine says it made a symbolic link, and there is none");
-#else
-            QVERIFY(QFile::link(dir.filePath(QStringLiteral("sub")), path));
-#endif
+            // Not QFile::link: on Windows it makes a shortcut, a file of its own.
+            const QString noLink = symbolicLink(dir.filePath(QStringLiteral("sub")), path, true);
+            if (!noLink.isEmpty() && underWine())
+                QSKIP(qPrintable(noLink));
+            QVERIFY2(noLink.isEmpty(), qPrintable(noLink));
         } else if (kind == QLatin1String("fifo")) {
 #ifdef Q_OS_WIN
             // Windows' FIFO: a named pipe, in the pipes' own namespace.

@@ -24,6 +24,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include "../common/SystemFixtures.h"
+
 #ifdef Q_OS_WIN
 #include "data/platform/SystemError.h"
 
@@ -58,20 +60,6 @@ std::wstring native(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// A symbolic link `name` whose text is `target`; empty, or why there is none (Windows asks
-// for a privilege or developer mode).
-QString symbolicLink(const QString &target, const QString &name, bool folder = false)
-{
-    const DWORD flags = 0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */ | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
-    if (!::CreateSymbolicLinkW(native(name).c_str(), native(target).c_str(), flags))
-        return QStringLiteral("the system makes no symbolic link here: ") + SystemError::text(SystemError::last());
-    const DWORD attributes = ::GetFileAttributesW(native(name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        // Windows' own word is trusted: the assertions on the link tell.
-        return WindowsAccess::underWine() ? QStringLiteral("Wine says it made a symbolic link, and there is none")
-                                          : QString();
-    return QString();
-}
 #else
 constexpr int NoSuchFile = ENOENT;
 constexpr int IsFolder = EISDIR;

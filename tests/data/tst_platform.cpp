@@ -27,6 +27,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include "../common/SystemFixtures.h"
+
 #ifdef Q_OS_WIN
 #include "WindowsAccess.h"
 
@@ -82,26 +84,6 @@ int inChild(F child)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return status;
-}
-#endif
-
-#ifdef Q_OS_WIN
-#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
-#endif
-
-// A symbolic link `link` to the file `target`; empty, or why the system made none (it asks
-// for a privilege or developer mode).
-QString symbolicLink(const QString &target, const QString &link)
-{
-    if (!::CreateSymbolicLinkW(native(link).c_str(), native(target).c_str(),
-                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        return QStringLiteral("the system makes no symbolic link here: ") + SystemError::text(SystemError::last());
-    const DWORD attributes = ::GetFileAttributesW(native(link).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        // Windows' own word is trusted: the assertions on the link tell.
-        return underWine() ? QStringLiteral("Wine says it made a symbolic link, and there is none") : QString();
-    return QString();
 }
 #endif
 

@@ -15,6 +15,9 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include "../common/SystemFixtures.h"
+
 #ifdef Q_OS_WIN
 #include "WindowsAccess.h"
 #else
@@ -211,28 +214,6 @@ private:
 };
 
 #endif
-
-// A symbolic link `name` to `target` (relative to the link's folder, or absolute); empty,
-// or why there is none.
-QString symbolicLink(const QString &target, const QString &name)
-{
-#ifdef Q_OS_WIN
-    if (!::CreateSymbolicLinkW(WindowsAccess::native(name).c_str(), WindowsAccess::native(target).c_str(),
-                               0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */)) {
-        return QStringLiteral("the system makes no symbolic link here: error %1").arg(::GetLastError());
-    }
-    const DWORD attributes = ::GetFileAttributesW(WindowsAccess::native(name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        // Windows' own word is trusted: the assertions on the link tell.
-        return WindowsAccess::underWine() ? QStringLiteral("Wine says it made a symbolic link, and there is none")
-                                          : QString();
-    return QString();
-#else
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) != 0)
-        return QString::fromLocal8Bit(strerror(errno));
-    return QString();
-#endif
-}
 
 } // namespace
 

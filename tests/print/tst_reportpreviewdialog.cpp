@@ -7,6 +7,7 @@
 #include "print/gui/ReportViewer.h"
 
 #include "../common/FileChecks.h"
+#include "../common/SystemFixtures.h"
 #include "../common/TestSupport.h"
 
 #include <QAbstractButton>
@@ -21,29 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
-namespace {
-
-// A symbolic link `link` to `target`, as someone could plant one; false where the system
-// makes none (Windows without the right to; Wine reports success and makes none).
-bool plantLink(const QString &target, const QString &link)
-{
-#ifdef Q_OS_WIN
-    const std::wstring t = QDir::toNativeSeparators(target).toStdWString();
-    const std::wstring l = QDir::toNativeSeparators(link).toStdWString();
-    ::CreateSymbolicLinkW(l.c_str(), t.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    const DWORD attributes = ::GetFileAttributesW(l.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-#else
-    return QFile::link(target, link);
-#endif
-}
-
-} // namespace
 
 class tst_ReportPreviewDialog : public QObject
 {
@@ -161,12 +139,12 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not to be replaced");
         }
-        const bool linked = plantLink(settings.database, dir.filePath(QStringLiteral("report.pdf")));
-#ifndef Q_OS_WIN
-        QVERIFY(linked);
-#endif
+        const QString noLink = symbolicLink(settings.database, dir.filePath(QStringLiteral("report.pdf")));
+        const bool linked = noLink.isEmpty();
+        if (!linked && !underWine())
+            QFAIL(qPrintable(noLink));
         if (!linked)
-            qInfo("no symbolic link can be made here: only the settings file's own name is tried");
+            qInfo("%s: only the settings file's own name is tried", qPrintable(noLink));
         const QByteArray database = checksum(settings.database);
         const QByteArray ini = checksum(settings.sourceFile);
 
