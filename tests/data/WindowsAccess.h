@@ -67,24 +67,28 @@ inline DWORD setAccessList(const QString &path, const QString &sddl)
     return e;
 }
 
-// The file's list as SDDL, to see whether the system kept what was set.
-inline QString accessList(const QString &path)
+// One part of the file's security as SDDL ("D:(A;;FA;;;OW)...", "O:BU").
+inline QString securityText(const QString &path, SECURITY_INFORMATION part)
 {
     std::wstring name = native(path);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                nullptr, &descriptor)
+    if (::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, part, nullptr, nullptr, nullptr, nullptr, &descriptor)
         != ERROR_SUCCESS)
         return QString();
     LPWSTR text = nullptr;
     QString sddl;
-    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                               DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, part, &text, nullptr)) {
         sddl = QString::fromWCharArray(text);
         ::LocalFree(text);
     }
     ::LocalFree(descriptor);
     return sddl;
+}
+
+// The file's list as SDDL, to see whether the system kept what was set.
+inline QString accessList(const QString &path)
+{
+    return securityText(path, DACL_SECURITY_INFORMATION);
 }
 
 // Whether the file's list holds entries for the trustee of the last of `entries` (SDDL,
@@ -100,20 +104,7 @@ inline bool kept(const QString &path, const QString &entries)
 // The file's owner as an SDDL string ("BU", "S-1-5-21-...").
 inline QString ownerOf(const QString &path)
 {
-    std::wstring name = native(path);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                nullptr, &descriptor)
-        != ERROR_SUCCESS)
-        return QString();
-    LPWSTR text = nullptr;
-    QString sddl;
-    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                               OWNER_SECURITY_INFORMATION, &text, nullptr)) {
-        sddl = QString::fromWCharArray(text);
-        ::LocalFree(text);
-    }
-    ::LocalFree(descriptor);
+    const QString sddl = securityText(path, OWNER_SECURITY_INFORMATION);
     return sddl.startsWith(QLatin1String("O:")) ? sddl.mid(2) : sddl;
 }
 
